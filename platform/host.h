@@ -1,0 +1,38 @@
+#pragma once
+// The host window system under the window layer (SDL). Internal to platform/.
+
+#include "platform/input.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::host {
+
+bool InitEvents();
+bool CreateMainWindow(const char* titleUtf8, int width, int height);
+void DestroyMainWindow();
+bool HasMainWindow();
+void SetTitle(const char* titleUtf8);
+void Show(bool visible);
+void Minimize();
+void Restore();
+void Raise();
+void Flash();
+bool IsMinimized();
+// Appends the events waiting at the host.
+void PollEvents(std::vector<HostEvent>& out);
+// Blocks until an event arrives, Wake is called, or timeoutMs passed.
+void WaitEvent(std::uint32_t timeoutMs);
+// Any thread: ends a WaitEvent.
+void Wake();
+void DesktopSize(int* width, int* height);
+// Shows a black frame until the display draws the game's pictures.
+void PresentBlank();
+// The host window, for message boxes (a pointer the layer passes on).
+void* NativeWindow();
+// Moves the pointer inside the main window (logical frame coordinates).
+void WarpMouse(int x, int y);
+void SetStandardCursor(int shape); // 0 arrow, 1 ibeam, 2 wait, 3 cross, 4 hand
+void ShowCursor(bool show);
+
+} // namespace plat::host

@@ -1,0 +1,28 @@
+#pragma once
+// One copy of the program at a time: a lock file stands for the old named
+// mutex and a Unix socket named after the main window's class lets a second
+// copy find the first and ask it to come to the front.
+
+#include <cstdint>
+
+namespace plat::instance {
+
+// Takes the named lock, waiting at most timeoutMs; false on time-out. The
+// lock file stays open for the life of the process.
+bool AcquireLock(const char* name, std::uint32_t timeoutMs);
+void ReleaseLock(const char* name);
+
+// Looks for a running copy whose main window has this class name and asks it
+// to raise itself; true when one answered.
+bool RaiseRunningCopy(const char* className);
+
+// Makes this process answer RaiseRunningCopy for className. Called when the
+// main window is created; a later call replaces the earlier name.
+bool Listen(const char* className);
+void StopListening();
+
+// Polled by the message pump on the main thread: true once for each raise
+// request that arrived since the last poll.
+bool PollRaiseRequest();
+
+} // namespace plat::instance

@@ -1,0 +1,36 @@
+#pragma once
+// Multimedia-timer style time services: a millisecond clock, periodic
+// callbacks on a thread of their own, and Sleep. Tests can replace the clock.
+
+#include <cstdint>
+#include <functional>
+
+namespace plat {
+
+// Milliseconds since the layer started, monotonic, wrapping at 2^32 and
+// never 0 (0 is the "not yet" value of many callers).
+std::uint32_t timeGetTime();
+
+// Asks for a timer resolution; kept for callers, nothing to do on Linux.
+// Answers 0 (no error) for 1..1000 ms, else 97 (no such resolution).
+std::uint32_t timeBeginPeriod(std::uint32_t ms);
+std::uint32_t timeEndPeriod(std::uint32_t ms);
+
+// A periodic callback every delayMs on the timer thread (not the main
+// thread: callers lock what they share). Answers the timer id, 0 on failure.
+using TimerCallback = void (*)(std::uint32_t id, std::uintptr_t user);
+std::uint32_t timeSetEvent(
+    std::uint32_t delayMs, std::uint32_t resolutionMs, TimerCallback cb, std::uintptr_t user);
+// Stops a timer; when it returns, the callback is not running and never
+// runs again (unless called from inside that callback). 0 on success, 97 for
+// an unknown id.
+std::uint32_t timeKillEvent(std::uint32_t id);
+
+void Sleep(std::uint32_t ms);
+
+// Test seam: while set, timeGetTime answers this function's value (the
+// layer still never answers 0) and Sleep advances nothing by itself.
+using ClockSource = std::function<std::uint32_t()>;
+void SetClockSourceForTest(ClockSource source);
+
+} // namespace plat

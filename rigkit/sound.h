@@ -1,0 +1,10 @@
+#pragma once
+// The library's sound front. Stand-in until the sound devices land: no
+// device is registered, so every call reaches nothing and answers 0.
+
+class RKSound {
+public:
+    // Handle -1 reaches every device.
+    static int Stop(int handle);
+    static int Suspend(int handle, int state);
+};

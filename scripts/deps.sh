@@ -1,0 +1,33 @@
+# Installs the Debian packages the build needs when any is missing.
+# Sourced by run.sh and test.sh.
+
+CLACKTON_PACKAGES=(
+  cmake ninja-build g++ pkg-config git
+  clang libclang-rt-14-dev clang-format-14
+  libsdl2-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+clackton_install_deps() {
+  local missing=()
+  local p
+  for p in "${CLACKTON_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "These Debian packages are missing: ${missing[*]}" >&2
+      echo "Install them as root (apt-get install ${missing[*]}) or run this script as root." >&2
+      return 1
+    fi
+  fi
+  $sudo apt-get update -qq || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" || return 1
+}

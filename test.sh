@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what Debian must provide, builds the test configuration
+# (AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors), runs
+# every test, then runs each fuzz target briefly from its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+clackton_install_deps
+
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DCLACKTON_SANITIZE=ON -DCLACKTON_WERROR=ON
+cmake --build build/test -j "$jobs"
+
+config_dir=$(mktemp -d)
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$config_dir" "$fuzz_work"' EXIT
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export CLACKTON_CONFIG_DIR="$config_dir"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# Fuzzing: clang with libFuzzer; every target from its committed seeds.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCLACKTON_FUZZ=ON -DCLACKTON_TESTS=OFF -DCLACKTON_BENCH=OFF
+cmake --build build/fuzz -j "$jobs"
+seconds=${FUZZ_SECONDS:-10}
+status=0
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  seeds="tests/fuzz/corpus/$name"
+  mkdir -p "$fuzz_work/$name"
+  echo "fuzz: $name for ${seconds}s"
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "$fuzz_work/$name" "$seeds" \
+       >"$fuzz_work/$name.log" 2>&1; then
+    echo "fuzz: $name failed"
+    tail -n 60 "$fuzz_work/$name.log"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "fuzz: all targets clean"
+exit $status
