@@ -329,6 +329,14 @@ bool PollRaiseRequest()
                     continue;
                 break;
             }
+            // Only our own user may ask us to come forward: an abstract
+            // socket name has no file permissions to keep others out.
+            struct ucred cred {};
+            socklen_t len = sizeof cred;
+            if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+                CloseFd(c);
+                continue;
+            }
             g_listener.pending.push_back(Pending{c, 0, SteadyClock::now()});
         }
         auto& pending = g_listener.pending;

@@ -1,0 +1,69 @@
+// Damaged INI files: every read of sections, keys and values, and a write
+// that must keep the other lines, without a crash or an overread.
+#include "platform/path.h"
+#include "platform/settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Folder()
+{
+    static std::string dir = [] {
+        auto d
+            = std::filesystem::temp_directory_path() / ("clackton-fuzz-ini-" + std::to_string(std::rand()));
+        std::filesystem::create_directories(d);
+        return d.string();
+    }();
+    return dir;
+}
+
+std::vector<std::string> List(const std::vector<char>& block)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < block.size() && block[i]) {
+        std::string s(&block[i]);
+        i += s.size() + 1;
+        out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string host = Folder() + "/f.ini";
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::string file = plat::ToDosPath(host);
+    std::vector<char> sections(512);
+    plat::GetPrivateProfileString(
+        nullptr, nullptr, "", sections.data(), static_cast<plat::DWORD>(sections.size()), file.c_str());
+    for (const std::string& section : List(sections)) {
+        std::vector<char> keys(512);
+        plat::GetPrivateProfileString(
+            section.c_str(), nullptr, "", keys.data(), static_cast<plat::DWORD>(keys.size()), file.c_str());
+        for (const std::string& key : List(keys)) {
+            char value[16];
+            plat::GetPrivateProfileString(
+                section.c_str(), key.c_str(), "d", value, sizeof value, file.c_str());
+            plat::GetPrivateProfileInt(section.c_str(), key.c_str(), 0, file.c_str());
+        }
+    }
+    plat::WritePrivateProfileString("Fuzz", "Key", "Value", file.c_str());
+    char back[8];
+    plat::GetPrivateProfileString("Fuzz", "Key", "", back, sizeof back, file.c_str());
+    if (std::string(back) != "Value")
+        std::abort(); // a write that does not read back lost data
+    return 0;
+}

@@ -1,0 +1,63 @@
+// A damaged per-user settings store: loading, reading every value of a few
+// keys and writing one back, without a crash or an overread.
+#include "platform/settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Folder()
+{
+    static std::string dir = [] {
+        auto d
+            = std::filesystem::temp_directory_path() / ("clackton-fuzz-reg-" + std::to_string(std::rand()));
+        std::filesystem::create_directories(d);
+        setenv("CLACKTON_CONFIG_DIR", d.string().c_str(), 1);
+        return d.string();
+    }();
+    return dir;
+}
+
+void ReadAll(plat::HKEY root, const char* path)
+{
+    plat::HKEY key{};
+    if (plat::RegOpenKeyEx(root, path, &key) != plat::ERROR_SUCCESS)
+        return;
+    for (plat::DWORD i = 0; i < 64; ++i) {
+        char name[64];
+        plat::DWORD nameSize = sizeof name;
+        plat::DWORD type = 0;
+        if (plat::RegEnumValue(key, i, name, &nameSize, &type) != plat::ERROR_SUCCESS)
+            break;
+        char data[32];
+        plat::DWORD size = sizeof data;
+        plat::RegQueryValueEx(key, name, &type, data, &size);
+    }
+    plat::RegCloseKey(key);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string dir = Folder();
+    {
+        std::ofstream out(dir + "/registry.txt", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    plat::ResetSettingsStore();
+    ReadAll(plat::HKEY_CURRENT_USER, "Software");
+    ReadAll(plat::HKEY_CURRENT_USER, "Software\\Quenbury\\Zestra Clackton\\Prefs");
+    plat::HKEY key{};
+    if (plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, "Software\\Fuzz", &key) == plat::ERROR_SUCCESS) {
+        plat::DWORD v = 7;
+        plat::RegSetValueEx(key, "Seven", plat::REG_DWORD, &v, sizeof v);
+        plat::RegCloseKey(key);
+    }
+    return 0;
+}
