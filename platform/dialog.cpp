@@ -153,7 +153,6 @@ std::intptr_t DialogBoxIndirect(const void* tmpl, std::size_t size, HWND owner, 
 
     EnsureClass();
     std::uint32_t createStyle = (style | WS_POPUP) & ~(WS_VISIBLE | WS_CHILD);
-    // The record must exist before WM_CREATE so early messages reach the procedure.
     HWND dlg = CreateWindow(kDialogClass, title.c_str(), createStyle, outer.left, outer.top, outer.Width(),
         outer.Height(), owner, 0);
     if (!dlg)

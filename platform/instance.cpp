@@ -331,7 +331,7 @@ bool PollRaiseRequest()
             }
             // Only our own user may ask us to come forward: an abstract
             // socket name has no file permissions to keep others out.
-            struct ucred cred {};
+            struct ucred cred { };
             socklen_t len = sizeof cred;
             if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
                 CloseFd(c);

@@ -198,8 +198,10 @@ void HandleHostEvent(const HostEvent& e)
         }
         return;
     case HostEventType::Close:
+        // While a modal dialog has the main window disabled, the close
+        // request goes to the dialog, as the old system sent it nowhere else.
         if (m)
-            PostMessage(s.main, WM_CLOSE, 0, 0);
+            PostMessage(m->enabled ? s.main : GetLastActivePopup(s.main), WM_CLOSE, 0, 0);
         return;
     case HostEventType::Minimized:
         if (m && !m->iconic) {
@@ -433,9 +435,15 @@ LRESULT DispatchMessage(const Msg* msg)
     if (!msg)
         return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
+        // Only a procedure of a live timer is called: a posted WM_TIMER
+        // must not make us jump to whatever its lParam holds.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
-        return 0;
+        for (const Timer& t : S().timers) {
+            if (t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc) {
+                proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+                return 0;
+            }
+        }
     }
     if (msg->message == WM_QUIT)
         return 0;

@@ -1065,7 +1065,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 return r;
         }
         if (static_cast<LRESULT>(LoWord(static_cast<WPARAM>(lParam))) == HTCLIENT) {
-            SetCursor(w->classCursor ? w->classCursor : IDC_ARROW);
+            // The shape is that of the window under the pointer (wParam),
+            // even when its parent answers for it.
+            Window* under = W(reinterpret_cast<HWND>(wParam));
+            HCURSOR cursor = (under ? under : w)->classCursor;
+            SetCursor(cursor ? cursor : IDC_ARROW);
             return 1;
         }
         return 0;
