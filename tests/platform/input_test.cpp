@@ -1,5 +1,6 @@
 #include "platform/input.h"
 #include "platform/keys.h"
+#include "tests/support/host_events.h"
 
 #include <gtest/gtest.h>
 
@@ -32,35 +33,9 @@ constexpr int kUsageRCtrl = 228;
 constexpr int kUsageRShift = 229;
 constexpr int kUsageRAlt = 230;
 
-HostEvent KeyEvent(int usage, bool down, bool repeat = false)
-{
-    HostEvent e;
-    e.type = HostEventType::Key;
-    e.scancode = usage;
-    e.down = down;
-    e.repeat = repeat;
-    return e;
-}
-
-HostEvent ButtonEvent(MouseButton button, bool down, std::uint32_t time, int x, int y)
-{
-    HostEvent e;
-    e.type = HostEventType::MouseButton;
-    e.button = button;
-    e.down = down;
-    e.time = time;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
-HostEvent TextEvent(const char* utf8)
-{
-    HostEvent e;
-    e.type = HostEventType::Text;
-    std::strncpy(e.text, utf8, sizeof e.text - 1);
-    return e;
-}
+using testsupport::ButtonEvent;
+using testsupport::KeyEvent;
+using testsupport::TextEvent;
 
 class InputTranslatorTest : public ::testing::Test {
 protected:
@@ -74,14 +49,7 @@ protected:
     {
         return Send(KeyEvent(usage, down, repeat));
     }
-    std::vector<TranslatedInput> Move(int x, int y)
-    {
-        HostEvent e;
-        e.type = HostEventType::MouseMove;
-        e.x = x;
-        e.y = y;
-        return Send(e);
-    }
+    std::vector<TranslatedInput> Move(int x, int y) { return Send(testsupport::MoveEvent(x, y)); }
 
     InputTranslator m_in;
 };
@@ -329,23 +297,23 @@ TEST_F(InputTranslatorTest, MouseMove_PointAndModifierFlags)
 
 TEST_F(InputTranslatorTest, Buttons_FlagsAfterTheChange)
 {
-    std::vector<TranslatedInput> out = Send(ButtonEvent(MouseButton::Left, true, 0, 10, 20));
+    std::vector<TranslatedInput> out = Send(ButtonEvent(MouseButton::Left, true, 10, 20, 0));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].message, WM_LBUTTONDOWN);
     EXPECT_EQ(out[0].wParam, MK_LBUTTON);
     EXPECT_EQ(out[0].lParam, MakeLParam(10, 20));
 
-    out = Send(ButtonEvent(MouseButton::Right, true, 1000, 10, 20));
+    out = Send(ButtonEvent(MouseButton::Right, true, 10, 20, 1000));
     EXPECT_EQ(out[0].message, WM_RBUTTONDOWN);
     EXPECT_EQ(out[0].wParam, MK_LBUTTON | MK_RBUTTON);
     EXPECT_EQ(Move(11, 20)[0].wParam, MK_LBUTTON | MK_RBUTTON);
 
-    out = Send(ButtonEvent(MouseButton::Left, false, 1100, 10, 20));
+    out = Send(ButtonEvent(MouseButton::Left, false, 10, 20, 1100));
     EXPECT_EQ(out[0].message, WM_LBUTTONUP);
     EXPECT_EQ(out[0].wParam, MK_RBUTTON);
 
     Key(kUsageLCtrl, true);
-    out = Send(ButtonEvent(MouseButton::Middle, true, 3000, 10, 20));
+    out = Send(ButtonEvent(MouseButton::Middle, true, 10, 20, 3000));
     EXPECT_EQ(out[0].message, WM_MBUTTONDOWN);
     EXPECT_EQ(out[0].wParam, MK_RBUTTON | MK_MBUTTON | MK_CONTROL);
     EXPECT_EQ(m_in.MouseKeyFlags(), MK_RBUTTON | MK_MBUTTON | MK_CONTROL);
@@ -370,9 +338,9 @@ TEST_P(DoubleClickTest, GivesClassicOrder)
 {
     std::vector<UINT> got;
     for (const Click& c : GetParam().clicks) {
-        for (const TranslatedInput& m : Send(ButtonEvent(c.button, true, c.time, c.x, c.y)))
+        for (const TranslatedInput& m : Send(ButtonEvent(c.button, true, c.x, c.y, c.time)))
             got.push_back(m.message);
-        for (const TranslatedInput& m : Send(ButtonEvent(c.button, false, c.time + 30, c.x, c.y)))
+        for (const TranslatedInput& m : Send(ButtonEvent(c.button, false, c.x, c.y, c.time + 30)))
             got.push_back(m.message);
     }
     EXPECT_EQ(got, GetParam().messages);
@@ -424,7 +392,7 @@ TEST_F(InputTranslatorTest, Wheel_DeltaInHighWordFlagsInLow)
     EXPECT_EQ(out[0].pt.x, 400);
     EXPECT_EQ(GetYLParam(out[0].lParam), 300);
 
-    Send(ButtonEvent(MouseButton::Left, true, 0, 400, 300));
+    Send(ButtonEvent(MouseButton::Left, true, 400, 300, 0));
     e.wheel = -2;
     out = Send(e);
     EXPECT_EQ(static_cast<std::int16_t>(HiWord(out[0].wParam)), -240);
@@ -472,12 +440,12 @@ TEST_F(InputTranslatorTest, GetAsyncKeyState_PressedSincePreviousQuery)
 
 TEST_F(InputTranslatorTest, MouseButtonCodes_AnswerKeyStateCalls)
 {
-    Send(ButtonEvent(MouseButton::Left, true, 0, 1, 1));
+    Send(ButtonEvent(MouseButton::Left, true, 1, 1, 0));
     EXPECT_LT(m_in.GetKeyState(VK_LBUTTON), 0);
     EXPECT_LT(m_in.GetAsyncKeyState(VK_LBUTTON), 0);
     EXPECT_EQ(m_in.GetAsyncKeyState(VK_RBUTTON), 0);
     EXPECT_GE(m_in.GetKeyState(VK_MBUTTON), 0);
-    Send(ButtonEvent(MouseButton::Left, false, 10, 1, 1));
+    Send(ButtonEvent(MouseButton::Left, false, 1, 1, 10));
     EXPECT_GE(m_in.GetKeyState(VK_LBUTTON), 0);
 }
 
@@ -486,9 +454,9 @@ TEST_F(InputTranslatorTest, FocusLost_ReleasesEverythingSilently)
     Key(kUsageCapsLock, true);
     Key(kUsageLShift, true);
     Key(kUsageA, true);
-    Send(ButtonEvent(MouseButton::Left, true, 100, 5, 5));
-    Send(ButtonEvent(MouseButton::Left, false, 110, 5, 5));
-    Send(ButtonEvent(MouseButton::Right, true, 120, 5, 5));
+    Send(ButtonEvent(MouseButton::Left, true, 5, 5, 100));
+    Send(ButtonEvent(MouseButton::Left, false, 5, 5, 110));
+    Send(ButtonEvent(MouseButton::Right, true, 5, 5, 120));
 
     HostEvent lost;
     lost.type = HostEventType::FocusLost;
@@ -502,7 +470,7 @@ TEST_F(InputTranslatorTest, FocusLost_ReleasesEverythingSilently)
     EXPECT_EQ(m_in.GetKeyState(VK_CAPITAL), 1) << "toggles survive";
     // Nothing counts as held any more, and no click is waiting for its pair.
     EXPECT_EQ(Key(kUsageA, true)[0].lParam & KF_PREVSTATE_BIT, 0);
-    EXPECT_EQ(Send(ButtonEvent(MouseButton::Left, true, 200, 5, 5))[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(Send(ButtonEvent(MouseButton::Left, true, 5, 5, 200))[0].message, WM_LBUTTONDOWN);
 }
 
 TEST_F(InputTranslatorTest, ReleaseAll_SameAsFocusLoss)

@@ -7,6 +7,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include "tests/support/host_events.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -91,51 +92,11 @@ bool IsMouse(UINT m)
     return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
 }
 
-HostEvent KeyEvent(int usage, bool down)
-{
-    HostEvent e;
-    e.type = HostEventType::Key;
-    e.scancode = usage;
-    e.down = down;
-    return e;
-}
-
-HostEvent TextEvent(const char* utf8)
-{
-    HostEvent e;
-    e.type = HostEventType::Text;
-    std::strncpy(e.text, utf8, sizeof e.text - 1);
-    return e;
-}
-
-HostEvent MoveEvent(int x, int y, std::uint32_t time = 0)
-{
-    HostEvent e;
-    e.type = HostEventType::MouseMove;
-    e.x = x;
-    e.y = y;
-    e.time = time;
-    return e;
-}
-
-HostEvent ButtonEvent(MouseButton b, bool down, int x, int y, std::uint32_t time)
-{
-    HostEvent e;
-    e.type = HostEventType::MouseButton;
-    e.button = b;
-    e.down = down;
-    e.x = x;
-    e.y = y;
-    e.time = time;
-    return e;
-}
-
-HostEvent WindowEvent(HostEventType type)
-{
-    HostEvent e;
-    e.type = type;
-    return e;
-}
+using testsupport::ButtonEvent;
+using testsupport::KeyEvent;
+using testsupport::MoveEvent;
+using testsupport::TextEvent;
+using testsupport::WindowEvent;
 
 // A clock the test moves by hand; step is added on every read, so a loop
 // that waits for time to pass still gets there.
