@@ -31,10 +31,11 @@ status=0
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
-  seeds="tests/fuzz/corpus/$name"
+  seeds=()
+  [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
   mkdir -p "$fuzz_work/$name"
   echo "fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "$fuzz_work/$name" "$seeds" \
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "$fuzz_work/$name" "${seeds[@]}" \
        >"$fuzz_work/$name.log" 2>&1; then
     echo "fuzz: $name failed"
     tail -n 60 "$fuzz_work/$name.log"

@@ -5,18 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-int AppMain()
-{
-    return 0;
-}
-void AppShutdown()
-{
-    std::exit(g_RKExitCode);
-}
-void HandleAppCommand(int)
-{
-}
-
 namespace {
 
 void BM_PumpWithMessages(benchmark::State& state)

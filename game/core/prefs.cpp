@@ -1,0 +1,270 @@
+#include "game/core/prefs.h"
+
+#include "platform/path.h"
+#include "rigkit/file.h"
+#include "rigkit/profile.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+Prefs g_Prefs;
+OptionsServices g_OptionsServices;
+
+namespace {
+
+constexpr const char* kGameGuidKey = "game_guid";
+constexpr const char* kDisconnectKey = "Disconnect";
+constexpr int kDefaultDisconnect = 2;
+constexpr int kDefaultMusicVolume = 6;
+constexpr int kDefaultSfxVolume = 9;
+constexpr int kDefaultVoiceVolume = 6;
+// Room for "<long name> mode"; a longer name is cut, never overrun.
+constexpr std::size_t kModeKeyMax = 256;
+
+RKProfile* s_store = nullptr;
+bool s_iniMode = false;
+
+const char* StoreSection(const char* section)
+{
+    if (section)
+        return section;
+    return s_iniMode ? kPrefsIniSection : nullptr;
+}
+
+// The INI file named after the program, beside it.
+std::string ProgramIniPath()
+{
+    std::string path = plat::ModuleFileName();
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('\\');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return path + ".INI";
+}
+
+std::uint8_t ReadFlag(const char* key, int def)
+{
+    return ReadPrefInt(key, def) != 0 ? 1 : 0;
+}
+
+// The difficulty lives per game under "<long name> mode"; false without a
+// selected game, whose key could not be named.
+bool ModeKey(char (&key)[kModeKeyMax])
+{
+    const char* name
+        = g_OptionsServices.selectedGameLongName ? g_OptionsServices.selectedGameLongName() : nullptr;
+    if (!name)
+        return false;
+    std::snprintf(key, sizeof key, "%s mode", name);
+    return true;
+}
+
+std::uint32_t SoundSwitches()
+{
+    return g_OptionsServices.soundSwitches ? g_OptionsServices.soundSwitches()
+                                           : (kSoundMusic | kSoundEffects | kSoundVoice);
+}
+
+void ToggleSound(std::uint32_t bit)
+{
+    if (g_OptionsServices.toggleSound)
+        g_OptionsServices.toggleSound(bit);
+}
+
+void SetSoundVolume(std::uint32_t bit, int volume)
+{
+    if (g_OptionsServices.setSoundVolume)
+        g_OptionsServices.setSoundVolume(bit, volume);
+}
+
+// During a match the display switch keeps the picture; in the shell the
+// menu's switch repaints. Either updates the record's Fullscreen itself.
+void SwitchDisplay()
+{
+    const bool inMatch = g_OptionsServices.inMatch && g_OptionsServices.inMatch();
+    if (inMatch) {
+        if (g_OptionsServices.switchDisplayMode)
+            g_OptionsServices.switchDisplayMode();
+    } else if (g_OptionsServices.applyDisplayModeChange) {
+        g_OptionsServices.applyDisplayModeChange();
+    }
+}
+
+void WriteNetworkDefaults()
+{
+    char endpoint[300];
+    WritePrefString(kGameGuidKey, kDefaultGameGuid, kNetworkSection);
+    std::snprintf(endpoint, sizeof endpoint, "TCP:%s:%d", kDefaultMetaServerHost1, kMetaServerTcpPort);
+    WritePrefString("meta_server1", endpoint, kNetworkSection);
+    std::snprintf(endpoint, sizeof endpoint, "TCP:%s:%d", kDefaultMetaServerHost2, kMetaServerTcpPort);
+    WritePrefString("meta_server2", endpoint, kNetworkSection);
+    std::snprintf(endpoint, sizeof endpoint, "UDP:%s:%d", kDefaultMetaServerHost3, kMetaServerUdpPort);
+    WritePrefString("meta_server3", endpoint, kNetworkSection);
+}
+
+} // namespace
+
+void Prefs::Load()
+{
+    if (s_store)
+        return;
+    const std::string ini = ProgramIniPath();
+    s_iniMode = RKFileExists(ini.c_str(), false);
+    s_store = new (std::nothrow) RKProfile;
+    if (s_store)
+        s_store->SetRoot(s_iniMode ? ini.c_str() : kPrefsRegistryPath);
+    else
+        s_iniMode = false;
+
+    const bool ddraw = !g_OptionsServices.directDrawAvailable || g_OptionsServices.directDrawAvailable();
+    UseDirectDraw = ReadFlag("UseDirectDraw", ddraw ? 1 : 0);
+    UseQuickTips = ReadFlag("UseQuickTips", 1);
+    CustomBalls = ReadFlag("CustomBalls", 0);
+    UseQuillsCode = ReadFlag("UseQuillsCode", 1);
+    ShowFrameRate = ReadFlag("ShowFrameRate", 0);
+    ShotGuide = ReadFlag("ShotGuide", 1);
+    Fullscreen = ReadFlag("Fullscreen", 1);
+    BallsOff = ReadFlag("BallsOff", 1);
+    Practice = ReadFlag("Practice", 0);
+    AttractDemo = 0;
+    BotsActive = ReadFlag("BotsActive", 0);
+    ForceLowMemory = ReadFlag("ForceLowMemory", 0);
+    CheckInternet = ReadFlag("CheckInternet", 1);
+    GamePlayMode = ReadPrefInt("GamePlayMode", 1);
+    NetPlayMode = ReadPrefInt("NetPlayMode", 1);
+    Glow = ReadPrefInt("Glow", 1);
+    MaxChat = ReadPrefInt("MaxChat", 10);
+
+    const char* guid = ReadPrefString(kGameGuidKey, "", kNetworkSection);
+    if (guid[0] == '\0')
+        WriteNetworkDefaults();
+}
+
+void Prefs::Save()
+{
+    WritePrefInt("UseDirectDraw", UseDirectDraw);
+    WritePrefInt("GamePlayMode", GamePlayMode);
+    WritePrefInt("NetPlayMode", NetPlayMode);
+    WritePrefInt("UseQuickTips", UseQuickTips);
+    WritePrefInt("Glow", Glow);
+    WritePrefInt("CustomBalls", CustomBalls);
+    WritePrefInt("ShowFrameRate", ShowFrameRate);
+    WritePrefInt("ShotGuide", ShotGuide);
+    WritePrefInt("Fullscreen", Fullscreen);
+    WritePrefInt("BallsOff", BallsOff);
+    WritePrefInt("Practice", Practice);
+    delete s_store;
+    s_store = nullptr;
+    s_iniMode = false;
+}
+
+bool HavePrefsStore()
+{
+    return s_store != nullptr;
+}
+
+bool IsPrefsIniMode()
+{
+    return s_store && s_iniMode;
+}
+
+int ReadPrefInt(const char* key, int def, const char* section, const char* file)
+{
+    if (file)
+        return RKIniGetInt(section, key, def, file);
+    if (!s_store)
+        return def;
+    return s_store->GetInt(StoreSection(section), key, def);
+}
+
+void WritePrefInt(const char* key, int value, const char* section, const char* file)
+{
+    if (file)
+        RKIniSetInt(section, key, value, file);
+    else if (s_store)
+        s_store->SetInt(StoreSection(section), key, value);
+}
+
+const char* ReadPrefString(const char* key, const char* def, const char* section, const char* file)
+{
+    // A null key would answer an allocated list, which no caller here frees.
+    if (!key)
+        return def ? def : "";
+    if (file)
+        return RKIniGetString(section, key, def, file);
+    if (!s_store)
+        return def ? def : "";
+    return s_store->GetString(StoreSection(section), key, def);
+}
+
+void WritePrefString(const char* key, const char* value, const char* section, const char* file)
+{
+    if (file)
+        RKIniSetString(section, key, value, file);
+    else if (s_store)
+        s_store->SetString(StoreSection(section), key, value);
+}
+
+void SaveOptions(Prefs& prefs)
+{
+    if (g_OptionsServices.saveSoundPrefs)
+        g_OptionsServices.saveSoundPrefs();
+    WritePrefInt("Fullscreen", prefs.Fullscreen);
+    WritePrefInt("Glow", prefs.Glow);
+    WritePrefInt("CustomBalls", prefs.CustomBalls);
+    WritePrefInt("UseQuickTips", prefs.UseQuickTips);
+    if (g_OptionsServices.getDisconnect)
+        WritePrefInt(kDisconnectKey, g_OptionsServices.getDisconnect());
+    char key[kModeKeyMax];
+    if (ModeKey(key))
+        WritePrefInt(key, prefs.GamePlayMode);
+}
+
+void SetDefaultOptions(Prefs& prefs)
+{
+    const std::uint32_t on = SoundSwitches();
+    for (std::uint32_t bit : {kSoundMusic, kSoundEffects, kSoundVoice})
+        if (!(on & bit))
+            ToggleSound(bit);
+    if (prefs.Fullscreen != 1) {
+        SwitchDisplay();
+        prefs.Fullscreen = 1;
+    }
+    prefs.Glow = 1;
+    prefs.CustomBalls = 0;
+    prefs.UseQuickTips = 1;
+    SetSoundVolume(kSoundMusic, kDefaultMusicVolume);
+    SetSoundVolume(kSoundEffects, kDefaultSfxVolume);
+    SetSoundVolume(kSoundVoice, kDefaultVoiceVolume);
+    prefs.GamePlayMode = 1;
+}
+
+void LoadOptions(Prefs& prefs)
+{
+    struct SoundKey {
+        const char* key;
+        std::uint32_t bit;
+    };
+    static constexpr SoundKey kSwitches[]
+        = {{"music", kSoundMusic}, {"sfx", kSoundEffects}, {"voice", kSoundVoice}};
+    const std::uint32_t on = SoundSwitches();
+    for (const SoundKey& s : kSwitches)
+        if ((ReadPrefInt(s.key, 1) != 0) != ((on & s.bit) != 0))
+            ToggleSound(s.bit);
+
+    if ((ReadPrefInt("Fullscreen", 1) != 0) != (prefs.Fullscreen != 0))
+        SwitchDisplay();
+
+    char key[kModeKeyMax];
+    prefs.GamePlayMode = ModeKey(key) ? ReadPrefInt(key, 1) : 1;
+    prefs.Glow = ReadPrefInt("Glow", 1);
+    prefs.CustomBalls = ReadPrefInt("CustomBalls", 0) != 0 ? 1 : 0;
+    if (g_OptionsServices.setDisconnect)
+        g_OptionsServices.setDisconnect(ReadPrefInt(kDisconnectKey, kDefaultDisconnect));
+    prefs.UseQuickTips = ReadPrefInt("UseQuickTips", 1) != 0 ? 1 : 0;
+
+    SetSoundVolume(kSoundMusic, ReadPrefInt("musicvolume", kDefaultMusicVolume));
+    SetSoundVolume(kSoundEffects, ReadPrefInt("sfxvolume", kDefaultSfxVolume));
+    SetSoundVolume(kSoundVoice, ReadPrefInt("voicevolume", kDefaultVoiceVolume));
+}

@@ -1,0 +1,118 @@
+// The program folder the build makes: every file and text id the program
+// opens or looks up is there, read back the way start-up reads it.
+#include "platform/path.h"
+#include "rigkit/text.h"
+#include "rigkit/volume.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string GameDir()
+{
+    return plat::ToDosPath(CLACKTON_GAME_DIR);
+}
+
+// Files of the program folder that the program opens by name.
+const char* const kExpectedFiles[] = {
+    "volumes/language.rkv",
+    "volumes/common.rkv",
+};
+
+// Text ids the program looks up, with the number of %s it formats them with
+// (-1: shown as they are).
+struct ExpectedText {
+    std::uint32_t id;
+    int strings;
+};
+const ExpectedText kExpectedTexts[] = {
+    {10000, -1},
+    {10004, -1},
+    {10005, -1},
+    {10006, -1},
+    {10018, 0},
+    {10019, -1},
+    {10026, 2},
+    {6001, -1},
+    {6002, -1},
+    {6005, -1},
+    {6006, 0},
+    {6010, 0},
+    {6012, -1},
+    {6029, -1},
+    {6043, 0},
+};
+
+int CountStrings(const char* text)
+{
+    int n = 0;
+    for (const char* p = std::strchr(text, '%'); p; p = std::strchr(p + 2, '%')) {
+        if (p[1] == 's')
+            ++n;
+        if (!p[1])
+            break;
+    }
+    return n;
+}
+
+class ProgramFolder : public ::testing::Test {
+protected:
+    // The mounts of start-up: loose-file folders over their volumes.
+    void SetUp() override
+    {
+        const std::string dir = GameDir();
+        ASSERT_EQ(RKMountVolume((dir + "\\Data\\language").c_str(), 21), 0);
+        ASSERT_EQ(RKMountVolume((dir + "\\volumes\\language.rkv").c_str(), 11), 0);
+        ASSERT_EQ(RKMountVolume((dir + "\\Data\\Common").c_str(), 15), 0);
+        ASSERT_EQ(RKMountVolume((dir + "\\volumes\\common.rkv").c_str(), 8), 0);
+        m_language = RKText::Load(10000, "language.rkt", 0);
+        m_misc = RKText::Load(6000, "misctext.rkt", 0);
+    }
+    void TearDown() override
+    {
+        if (m_misc)
+            m_misc->Delete();
+        if (m_language)
+            m_language->Delete();
+        for (std::uint32_t group : {21u, 15u, 11u, 8u})
+            RKUnmountVolumes(group);
+    }
+
+    RKText* m_language = nullptr;
+    RKText* m_misc = nullptr;
+};
+
+TEST_F(ProgramFolder, HoldsEveryFileTheProgramOpens)
+{
+    for (const char* file : kExpectedFiles)
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(CLACKTON_GAME_DIR) / file))
+            << file;
+}
+
+TEST_F(ProgramFolder, TextTablesLoadThroughTheMountedVolumes)
+{
+    ASSERT_NE(m_language, nullptr);
+    ASSERT_NE(m_misc, nullptr);
+    ASSERT_NE(RKText::GetString(10000), nullptr);
+    EXPECT_STREQ(RKText::GetString(10000), "Clackton");
+    ASSERT_NE(RKText::GetString(6010), nullptr);
+    EXPECT_NE(std::string(RKText::GetString(6010)).find('\n'), std::string::npos); // an escaped newline
+}
+
+TEST_F(ProgramFolder, EveryExpectedTextIsThereWithItsArguments)
+{
+    for (const ExpectedText& t : kExpectedTexts) {
+        const char* text = RKText::GetString(t.id);
+        ASSERT_NE(text, nullptr) << t.id;
+        EXPECT_GT(std::strlen(text), 0u) << t.id;
+        if (t.strings >= 0) {
+            EXPECT_EQ(CountStrings(text), t.strings) << t.id;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+Café €
+%s waits for %s
+
+\\\r\q

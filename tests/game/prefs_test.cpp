@@ -1,0 +1,364 @@
+#include "game/core/prefs.h"
+
+#include "platform/path.h"
+#include "platform/settings.h"
+#include "rigkit/profile.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr const char* kRegistryKey = "Software\\Quenbury\\Zestra Clackton\\Prefs";
+
+enum class Store { kIni, kRegistry };
+
+// The program folder and the per-user store are private to each test; the
+// store is planted and inspected with the platform's own calls.
+class PrefsTest : public testing::Test {
+protected:
+    PrefsTest()
+    {
+        plat::SetProgramHostDir(m_program.Path());
+        plat::ResetSettingsStore();
+        RKIniForget();
+        g_OptionsServices = OptionsServices{};
+    }
+    ~PrefsTest() override
+    {
+        if (HavePrefsStore())
+            Prefs{}.Save();
+        g_OptionsServices = OptionsServices{};
+        plat::SetProgramHostDir("");
+        RKIniForget();
+        plat::ResetSettingsStore();
+    }
+
+    std::string IniPath() const { return plat::ToDosPath(m_program.File("Clackton.ini")); }
+
+    // A null section is the preferences' own one.
+    void Put(Store store, const char* section, const char* key, const std::string& value)
+    {
+        if (store == Store::kIni) {
+            ASSERT_TRUE(plat::WritePrivateProfileString(
+                section ? section : "Clackton", key, value.c_str(), IniPath().c_str()));
+            return;
+        }
+        plat::HKEY k{};
+        ASSERT_EQ(
+            plat::RegCreateKeyEx(plat::HKEY_CURRENT_USER, KeyPath(section).c_str(), &k), plat::ERROR_SUCCESS);
+        ASSERT_EQ(plat::RegSetValueEx(
+                      k, key, plat::REG_SZ, value.c_str(), static_cast<plat::DWORD>(value.size() + 1)),
+            plat::ERROR_SUCCESS);
+        plat::RegCloseKey(k);
+    }
+    std::optional<std::string> Get(Store store, const char* section, const char* key) const
+    {
+        char buf[4096];
+        if (store == Store::kIni) {
+            plat::GetPrivateProfileString(
+                section ? section : "Clackton", key, "\x01missing", buf, sizeof buf, IniPath().c_str());
+            if (std::string(buf) == "\x01missing")
+                return std::nullopt;
+            return std::string(buf);
+        }
+        plat::HKEY k{};
+        if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, KeyPath(section).c_str(), &k) != plat::ERROR_SUCCESS)
+            return std::nullopt;
+        plat::DWORD size = sizeof buf;
+        const plat::LONG status = plat::RegQueryValueEx(k, key, nullptr, buf, &size);
+        plat::RegCloseKey(k);
+        if (status != plat::ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(buf);
+    }
+    static std::string KeyPath(const char* section)
+    {
+        return section ? std::string(kRegistryKey) + "\\" + section : std::string(kRegistryKey);
+    }
+
+    testsupport::ConfigDirFixture m_config;
+    testsupport::TempDir m_program;
+};
+
+// Every behaviour holds alike for the INI beside the program and for the
+// per-user store used when there is none.
+class PrefsStore : public PrefsTest, public testing::WithParamInterface<Store> {
+protected:
+    void SetUp() override
+    {
+        // The INI mode starts from the file being there at all.
+        if (GetParam() == Store::kIni)
+            m_program.Write("Clackton.ini", "; the player's preferences\r\n");
+    }
+    void Put(const char* section, const char* key, const std::string& value)
+    {
+        PrefsTest::Put(GetParam(), section, key, value);
+    }
+    std::optional<std::string> Get(const char* section, const char* key) const
+    {
+        return PrefsTest::Get(GetParam(), section, key);
+    }
+};
+
+TEST_P(PrefsStore, Load_FindsTheStoreAndReadsFields)
+{
+    Put(nullptr, "Fullscreen", "0");
+    Put(nullptr, "GamePlayMode", "2");
+    Put(nullptr, "MaxChat", "  25");
+    Prefs prefs;
+    prefs.AttractDemo = 1;
+    prefs.Load();
+    ASSERT_TRUE(HavePrefsStore());
+    EXPECT_EQ(IsPrefsIniMode(), GetParam() == Store::kIni);
+    EXPECT_EQ(prefs.Fullscreen, 0) << "a stored 0 starts the game in a window";
+    EXPECT_EQ(prefs.GamePlayMode, 2);
+    EXPECT_EQ(prefs.MaxChat, 25);
+    EXPECT_EQ(prefs.AttractDemo, 0);
+    // Unset fields take their defaults.
+    EXPECT_EQ(prefs.UseDirectDraw, 1);
+    EXPECT_EQ(prefs.UseQuillsCode, 1);
+    EXPECT_EQ(prefs.BallsOff, 1);
+    EXPECT_EQ(prefs.CheckInternet, 1);
+    EXPECT_EQ(prefs.Practice, 0);
+    EXPECT_EQ(prefs.NetPlayMode, 1);
+}
+
+TEST_P(PrefsStore, Save_WritesOnlyTheSavedFields)
+{
+    Put(nullptr, "UseQuillsCode", "0");
+    Prefs prefs;
+    prefs.Load();
+    prefs.UseQuillsCode = 1;
+    prefs.BotsActive = 1;
+    prefs.MaxChat = 3;
+    prefs.Glow = 0;
+    prefs.Fullscreen = 0;
+    prefs.Save();
+    EXPECT_FALSE(HavePrefsStore());
+
+    EXPECT_EQ(Get(nullptr, "UseQuillsCode"), "0") << "a value set by hand survives";
+    for (const char* never : {"BotsActive", "ForceLowMemory", "MaxChat", "CheckInternet"})
+        EXPECT_EQ(Get(nullptr, never), std::nullopt) << never;
+    EXPECT_EQ(Get(nullptr, "Glow"), "0");
+    EXPECT_EQ(Get(nullptr, "Fullscreen"), "0");
+    for (const char* saved : {"UseDirectDraw", "GamePlayMode", "NetPlayMode", "UseQuickTips", "CustomBalls",
+             "ShowFrameRate", "ShotGuide", "BallsOff", "Practice"})
+        EXPECT_NE(Get(nullptr, saved), std::nullopt) << saved;
+}
+
+TEST_P(PrefsStore, AfterSave_ReadsDefaultWritesDropped)
+{
+    Put(nullptr, "Glow", "0");
+    Prefs prefs;
+    prefs.Load();
+    EXPECT_EQ(ReadPrefInt("Glow", 5), 0);
+    prefs.Save();
+    EXPECT_EQ(ReadPrefInt("Glow", 5), 5);
+    EXPECT_STREQ(ReadPrefString("Glow", "d"), "d");
+    WritePrefInt("Late", 1);
+    EXPECT_EQ(Get(nullptr, "Late"), std::nullopt);
+}
+
+TEST_P(PrefsStore, PrefFunctions_SectionsAndOtherFiles)
+{
+    Prefs prefs;
+    prefs.Load();
+    WritePrefString("Player 1", "Ann");
+    WritePrefInt("Left", 40, "Window");
+    EXPECT_EQ(Get(nullptr, "Player 1"), "Ann");
+    EXPECT_EQ(Get("Window", "Left"), "40");
+    EXPECT_STREQ(ReadPrefString("Player 1", "d"), "Ann");
+    EXPECT_EQ(ReadPrefInt("Left", 0, "Window"), 40);
+
+    // A file names some other INI, whatever the store is.
+    testsupport::TempDir other;
+    other.Write("config.ini", "[TextureCache]\r\nCount=3\r\n");
+    const std::string file = plat::ToDosPath(other.File("config.ini"));
+    EXPECT_EQ(ReadPrefInt("Count", 0, "TextureCache", file.c_str()), 3);
+    WritePrefString("cache0", "a.raw", "TextureCache", file.c_str());
+    EXPECT_STREQ(ReadPrefString("cache0", "", "TextureCache", file.c_str()), "a.raw");
+    EXPECT_EQ(Get(nullptr, "cache0"), std::nullopt);
+}
+
+TEST_P(PrefsStore, EmptyGameGuid_WritesNetworkDefaults)
+{
+    Prefs prefs;
+    prefs.Load();
+    EXPECT_EQ(Get("Network", "game_guid"), kDefaultGameGuid);
+    EXPECT_EQ(Get("Network", "meta_server1"), std::string("TCP:") + kDefaultMetaServerHost1 + ":6003");
+    EXPECT_EQ(Get("Network", "meta_server2"), std::string("TCP:") + kDefaultMetaServerHost2 + ":6003");
+    EXPECT_EQ(Get("Network", "meta_server3"), std::string("UDP:") + kDefaultMetaServerHost3 + ":35000");
+}
+
+TEST_P(PrefsStore, ExistingGameGuid_KeepsMetaServers)
+{
+    Put("Network", "game_guid", "mine");
+    Put("Network", "meta_server1", "TCP:example.test:1");
+    Prefs prefs;
+    prefs.Load();
+    EXPECT_EQ(Get("Network", "game_guid"), "mine");
+    EXPECT_EQ(Get("Network", "meta_server1"), "TCP:example.test:1");
+    EXPECT_EQ(Get("Network", "meta_server2"), std::nullopt);
+}
+
+const char* s_gameName = nullptr;
+
+TEST_P(PrefsStore, Difficulty_KeptPerGame)
+{
+    g_OptionsServices.selectedGameLongName = [] { return s_gameName; };
+    Prefs prefs;
+    prefs.Load();
+    s_gameName = "Eight Ball";
+    prefs.GamePlayMode = 2;
+    SaveOptions(prefs);
+    s_gameName = "Nine Ball";
+    prefs.GamePlayMode = 0;
+    SaveOptions(prefs);
+    EXPECT_EQ(Get(nullptr, "Eight Ball mode"), "2");
+    EXPECT_EQ(Get(nullptr, "Nine Ball mode"), "0");
+
+    s_gameName = "Eight Ball";
+    LoadOptions(prefs);
+    EXPECT_EQ(prefs.GamePlayMode, 2);
+    s_gameName = "Straight Pool";
+    LoadOptions(prefs);
+    EXPECT_EQ(prefs.GamePlayMode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsStore, testing::Values(Store::kIni, Store::kRegistry), [](const auto& info) {
+        return info.param == Store::kIni ? std::string("Ini") : std::string("Registry");
+    });
+
+TEST_F(PrefsTest, Load_TwiceKeepsTheFirstStore)
+{
+    Prefs prefs;
+    prefs.Load();
+    ASSERT_FALSE(IsPrefsIniMode());
+    m_program.Write("Clackton.ini", "[Clackton]\r\nGlow=0\r\n");
+    prefs.Load();
+    EXPECT_FALSE(IsPrefsIniMode());
+    EXPECT_EQ(ReadPrefInt("Glow", 1), 1);
+}
+
+TEST_F(PrefsTest, NoDirectDraw_DefaultsToGdi)
+{
+    g_OptionsServices.directDrawAvailable = [] { return false; };
+    Prefs prefs;
+    prefs.Load();
+    EXPECT_EQ(prefs.UseDirectDraw, 0);
+}
+
+// -- The options popup's operations -----------------------------------------
+
+// What the options code asked of the sound manager and the display.
+struct Calls {
+    std::uint32_t switches = 0;
+    std::uint32_t toggled = 0;
+    int volumes[3] = {-1, -1, -1};
+    bool inMatch = false;
+    int matchSwitches = 0;
+    int shellSwitches = 0;
+    int soundSaves = 0;
+    int disconnect = 0;
+};
+Calls s_calls;
+
+int VolumeIndex(std::uint32_t bit)
+{
+    return bit == kSoundMusic ? 0 : bit == kSoundEffects ? 1 : 2;
+}
+
+class PrefsOptions : public PrefsTest {
+protected:
+    PrefsOptions()
+    {
+        s_calls = Calls{};
+        g_OptionsServices.soundSwitches = [] { return s_calls.switches; };
+        g_OptionsServices.toggleSound = [](std::uint32_t bit) {
+            s_calls.toggled |= bit;
+            s_calls.switches ^= bit;
+        };
+        g_OptionsServices.setSoundVolume
+            = [](std::uint32_t bit, int v) { s_calls.volumes[VolumeIndex(bit)] = v; };
+        g_OptionsServices.saveSoundPrefs = [] { ++s_calls.soundSaves; };
+        g_OptionsServices.inMatch = [] { return s_calls.inMatch; };
+        g_OptionsServices.switchDisplayMode = [] { ++s_calls.matchSwitches; };
+        g_OptionsServices.applyDisplayModeChange = [] { ++s_calls.shellSwitches; };
+        g_OptionsServices.getDisconnect = [] { return s_calls.disconnect; };
+        g_OptionsServices.setDisconnect = [](int v) { s_calls.disconnect = v; };
+        m_prefs.Load();
+    }
+    Prefs m_prefs;
+};
+
+TEST_F(PrefsOptions, SetDefaults_SwitchesOnAndFullscreen)
+{
+    s_calls.switches = kSoundEffects;
+    s_calls.disconnect = 7;
+    m_prefs.Fullscreen = 0;
+    m_prefs.Glow = 0;
+    m_prefs.CustomBalls = 1;
+    m_prefs.UseQuickTips = 0;
+    m_prefs.GamePlayMode = 2;
+    SetDefaultOptions(m_prefs);
+    EXPECT_EQ(s_calls.toggled, kSoundMusic | kSoundVoice);
+    EXPECT_EQ(s_calls.shellSwitches, 1);
+    EXPECT_EQ(s_calls.matchSwitches, 0);
+    EXPECT_EQ(m_prefs.Fullscreen, 1);
+    EXPECT_EQ(m_prefs.Glow, 1);
+    EXPECT_EQ(m_prefs.CustomBalls, 0);
+    EXPECT_EQ(m_prefs.UseQuickTips, 1);
+    EXPECT_EQ(m_prefs.GamePlayMode, 1);
+    EXPECT_EQ(s_calls.volumes[0], 6);
+    EXPECT_EQ(s_calls.volumes[1], 9);
+    EXPECT_EQ(s_calls.volumes[2], 6);
+    EXPECT_EQ(s_calls.disconnect, 7);
+}
+
+TEST_F(PrefsOptions, SaveThenLoad_RestoresAndAppliesWhatDiffers)
+{
+    s_calls.disconnect = 3;
+    m_prefs.Fullscreen = 1;
+    m_prefs.Glow = 0;
+    m_prefs.CustomBalls = 1;
+    m_prefs.UseQuickTips = 0;
+    SaveOptions(m_prefs);
+    EXPECT_EQ(s_calls.soundSaves, 1);
+    WritePrefInt("music", 0);
+    WritePrefInt("sfxvolume", 4);
+
+    s_calls.disconnect = 0;
+    s_calls.switches = kSoundMusic | kSoundEffects | kSoundVoice;
+    s_calls.inMatch = true;
+    m_prefs = Prefs{};
+    m_prefs.Fullscreen = 0;
+    LoadOptions(m_prefs);
+    EXPECT_EQ(s_calls.toggled, kSoundMusic);
+    EXPECT_EQ(s_calls.matchSwitches, 1) << "the stored full screen differs from the window";
+    EXPECT_EQ(s_calls.shellSwitches, 0);
+    EXPECT_EQ(m_prefs.Glow, 0);
+    EXPECT_EQ(m_prefs.CustomBalls, 1);
+    EXPECT_EQ(m_prefs.UseQuickTips, 0);
+    EXPECT_EQ(s_calls.disconnect, 3);
+    EXPECT_EQ(s_calls.volumes[0], 6);
+    EXPECT_EQ(s_calls.volumes[1], 4);
+    EXPECT_EQ(s_calls.volumes[2], 6);
+}
+
+TEST_F(PrefsOptions, LoadWithNothingStored_Defaults)
+{
+    s_calls.switches = kSoundMusic | kSoundEffects | kSoundVoice;
+    m_prefs.Fullscreen = 1;
+    LoadOptions(m_prefs);
+    EXPECT_EQ(s_calls.toggled, 0u);
+    EXPECT_EQ(s_calls.shellSwitches + s_calls.matchSwitches, 0);
+    EXPECT_EQ(s_calls.disconnect, 2);
+    EXPECT_EQ(m_prefs.Glow, 1);
+}
+
+} // namespace
