@@ -1,5 +1,11 @@
 #include "game/core/prefs.h"
 
+#include "game/core/catalogue.h"
+#include "game/core/match.h"
+#include "game/core/soundmgr.h"
+#include "game/core/startup.h"
+#include "game/shell/shell.h"
+#include "game/view/display.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/profile.h"
@@ -9,16 +15,11 @@
 #include <string>
 
 Prefs g_Prefs;
-OptionsServices g_OptionsServices;
 
 namespace {
 
 constexpr const char* kGameGuidKey = "game_guid";
 constexpr const char* kDisconnectKey = "Disconnect";
-constexpr int kDefaultDisconnect = 2;
-constexpr int kDefaultMusicVolume = 6;
-constexpr int kDefaultSfxVolume = 9;
-constexpr int kDefaultVoiceVolume = 6;
 // Room for "<long name> mode"; a longer name is cut, never overrun.
 constexpr std::size_t kModeKeyMax = 256;
 
@@ -48,47 +49,40 @@ std::uint8_t ReadFlag(const char* key, int def)
     return ReadPrefInt(key, def) != 0 ? 1 : 0;
 }
 
-// The difficulty lives per game under "<long name> mode"; false without a
-// selected game, whose key could not be named.
+// The difficulty lives per game under "<long name> mode"; false when the
+// selected game has no long name, so its key could not be named.
 bool ModeKey(char (&key)[kModeKeyMax])
 {
-    const char* name
-        = g_OptionsServices.selectedGameLongName ? g_OptionsServices.selectedGameLongName() : nullptr;
+    const char* name = GetGameLongName(g_SelectedGameId);
     if (!name)
         return false;
     std::snprintf(key, sizeof key, "%s mode", name);
     return true;
 }
 
-std::uint32_t SoundSwitches()
-{
-    return g_OptionsServices.soundSwitches ? g_OptionsServices.soundSwitches()
-                                           : (kSoundMusic | kSoundEffects | kSoundVoice);
-}
-
-void ToggleSound(std::uint32_t bit)
-{
-    if (g_OptionsServices.toggleSound)
-        g_OptionsServices.toggleSound(bit);
-}
-
-void SetSoundVolume(std::uint32_t bit, int volume)
-{
-    if (g_OptionsServices.setSoundVolume)
-        g_OptionsServices.setSoundVolume(bit, volume);
-}
+// The sound manager's three groups, in the order the options handle them.
+struct SoundGroup {
+    const char* switchKey;
+    const char* volumeKey;
+    std::uint32_t bit;
+    int defaultVolume;
+    void (SoundManager::*toggle)();
+    int (SoundManager::*setVolume)(int);
+};
+constexpr SoundGroup kSoundGroups[] = {
+    {"music", "musicvolume", kSoundMusic, 6, &SoundManager::ToggleMusic, &SoundManager::SetMusicVolume},
+    {"sfx", "sfxvolume", kSoundEffects, 9, &SoundManager::ToggleSfx, &SoundManager::SetSfxVolume},
+    {"voice", "voicevolume", kSoundVoice, 6, &SoundManager::ToggleVoice, &SoundManager::SetVoiceVolume},
+};
 
 // During a match the display switch keeps the picture; in the shell the
 // menu's switch repaints. Either updates the record's Fullscreen itself.
 void SwitchDisplay()
 {
-    const bool inMatch = g_OptionsServices.inMatch && g_OptionsServices.inMatch();
-    if (inMatch) {
-        if (g_OptionsServices.switchDisplayMode)
-            g_OptionsServices.switchDisplayMode();
-    } else if (g_OptionsServices.applyDisplayModeChange) {
-        g_OptionsServices.applyDisplayModeChange();
-    }
+    if (g_InGame)
+        SwitchDisplayMode();
+    else
+        ApplyDisplayModeChange();
 }
 
 void WriteNetworkDefaults()
@@ -117,8 +111,7 @@ void Prefs::Load()
     else
         s_iniMode = false;
 
-    const bool ddraw = !g_OptionsServices.directDrawAvailable || g_OptionsServices.directDrawAvailable();
-    UseDirectDraw = ReadFlag("UseDirectDraw", ddraw ? 1 : 0);
+    UseDirectDraw = ReadFlag("UseDirectDraw", DirectDrawAvailable() ? 1 : 0);
     UseQuickTips = ReadFlag("UseQuickTips", 1);
     CustomBalls = ReadFlag("CustomBalls", 0);
     UseQuillsCode = ReadFlag("UseQuillsCode", 1);
@@ -208,14 +201,13 @@ void WritePrefString(const char* key, const char* value, const char* section, co
 
 void SaveOptions(Prefs& prefs)
 {
-    if (g_OptionsServices.saveSoundPrefs)
-        g_OptionsServices.saveSoundPrefs();
+    if (g_SoundManager)
+        g_SoundManager->SavePrefs();
     WritePrefInt("Fullscreen", prefs.Fullscreen);
     WritePrefInt("Glow", prefs.Glow);
     WritePrefInt("CustomBalls", prefs.CustomBalls);
     WritePrefInt("UseQuickTips", prefs.UseQuickTips);
-    if (g_OptionsServices.getDisconnect)
-        WritePrefInt(kDisconnectKey, g_OptionsServices.getDisconnect());
+    WritePrefInt(kDisconnectKey, g_Disconnect);
     char key[kModeKeyMax];
     if (ModeKey(key))
         WritePrefInt(key, prefs.GamePlayMode);
@@ -223,10 +215,11 @@ void SaveOptions(Prefs& prefs)
 
 void SetDefaultOptions(Prefs& prefs)
 {
-    const std::uint32_t on = SoundSwitches();
-    for (std::uint32_t bit : {kSoundMusic, kSoundEffects, kSoundVoice})
-        if (!(on & bit))
-            ToggleSound(bit);
+    SoundManager* sound = g_SoundManager;
+    if (sound)
+        for (const SoundGroup& g : kSoundGroups)
+            if (!(sound->m_switches & g.bit))
+                (sound->*g.toggle)();
     if (prefs.Fullscreen != 1) {
         SwitchDisplay();
         prefs.Fullscreen = 1;
@@ -234,24 +227,19 @@ void SetDefaultOptions(Prefs& prefs)
     prefs.Glow = 1;
     prefs.CustomBalls = 0;
     prefs.UseQuickTips = 1;
-    SetSoundVolume(kSoundMusic, kDefaultMusicVolume);
-    SetSoundVolume(kSoundEffects, kDefaultSfxVolume);
-    SetSoundVolume(kSoundVoice, kDefaultVoiceVolume);
+    if (sound)
+        for (const SoundGroup& g : kSoundGroups)
+            (sound->*g.setVolume)(g.defaultVolume);
     prefs.GamePlayMode = 1;
 }
 
 void LoadOptions(Prefs& prefs)
 {
-    struct SoundKey {
-        const char* key;
-        std::uint32_t bit;
-    };
-    static constexpr SoundKey kSwitches[]
-        = {{"music", kSoundMusic}, {"sfx", kSoundEffects}, {"voice", kSoundVoice}};
-    const std::uint32_t on = SoundSwitches();
-    for (const SoundKey& s : kSwitches)
-        if ((ReadPrefInt(s.key, 1) != 0) != ((on & s.bit) != 0))
-            ToggleSound(s.bit);
+    SoundManager* sound = g_SoundManager;
+    if (sound)
+        for (const SoundGroup& g : kSoundGroups)
+            if ((ReadPrefInt(g.switchKey, 1) != 0) != ((sound->m_switches & g.bit) != 0))
+                (sound->*g.toggle)();
 
     if ((ReadPrefInt("Fullscreen", 1) != 0) != (prefs.Fullscreen != 0))
         SwitchDisplay();
@@ -260,11 +248,11 @@ void LoadOptions(Prefs& prefs)
     prefs.GamePlayMode = ModeKey(key) ? ReadPrefInt(key, 1) : 1;
     prefs.Glow = ReadPrefInt("Glow", 1);
     prefs.CustomBalls = ReadPrefInt("CustomBalls", 0) != 0 ? 1 : 0;
-    if (g_OptionsServices.setDisconnect)
-        g_OptionsServices.setDisconnect(ReadPrefInt(kDisconnectKey, kDefaultDisconnect));
+    // The setting is 16 bits wide; a larger stored value keeps its low bits.
+    g_Disconnect = static_cast<std::uint16_t>(ReadPrefInt(kDisconnectKey, kDefaultDisconnect));
     prefs.UseQuickTips = ReadPrefInt("UseQuickTips", 1) != 0 ? 1 : 0;
 
-    SetSoundVolume(kSoundMusic, ReadPrefInt("musicvolume", kDefaultMusicVolume));
-    SetSoundVolume(kSoundEffects, ReadPrefInt("sfxvolume", kDefaultSfxVolume));
-    SetSoundVolume(kSoundVoice, ReadPrefInt("voicevolume", kDefaultVoiceVolume));
+    if (sound)
+        for (const SoundGroup& g : kSoundGroups)
+            (sound->*g.setVolume)(ReadPrefInt(g.volumeKey, g.defaultVolume));
 }

@@ -24,11 +24,6 @@ inline constexpr const char* kDefaultMetaServerHost3 = "localhost";
 inline constexpr int kMetaServerTcpPort = 6003;
 inline constexpr int kMetaServerUdpPort = 35000;
 
-// The sound-manager switch bits the options code reads and toggles.
-inline constexpr std::uint32_t kSoundMusic = 0x01;
-inline constexpr std::uint32_t kSoundEffects = 0x02;
-inline constexpr std::uint32_t kSoundVoice = 0x04;
-
 // Bytes are 0 or 1.
 struct Prefs {
     std::uint8_t UseDirectDraw = 0;
@@ -75,33 +70,6 @@ const char* ReadPrefString(
     const char* key, const char* def, const char* section = nullptr, const char* file = nullptr);
 void WritePrefString(
     const char* key, const char* value, const char* section = nullptr, const char* file = nullptr);
-
-// What the options code needs of modules that own the sound, the display,
-// the catalogue and the start-up state. Each owner fills in its entries when
-// it starts; an unset entry does nothing (or answers as noted).
-struct OptionsServices {
-    // Whether the hardware display can be used (unset: yes, the platform
-    // display always can).
-    bool (*directDrawAvailable)() = nullptr;
-    // The sound manager: write its switches and volumes, its switch bits
-    // (unset: all on), toggle one switch, set a volume by switch bit.
-    void (*saveSoundPrefs)() = nullptr;
-    std::uint32_t (*soundSwitches)() = nullptr;
-    void (*toggleSound)(std::uint32_t bit) = nullptr;
-    void (*setSoundVolume)(std::uint32_t bit, int volume) = nullptr;
-    // Whether a match is set up; the display switch during a match keeps the
-    // picture, the shell's switch repaints the menu.
-    bool (*inMatch)() = nullptr;
-    void (*switchDisplayMode)() = nullptr;
-    void (*applyDisplayModeChange)() = nullptr;
-    // The long name of the selected game, or null.
-    const char* (*selectedGameLongName)() = nullptr;
-    // The start-up's "Disconnect" setting (unset: neither saved nor loaded).
-    int (*getDisconnect)() = nullptr;
-    void (*setDisconnect)(int value) = nullptr;
-};
-
-extern OptionsServices g_OptionsServices;
 
 // The in-game preferences popup: save the options, reset them to their
 // defaults, and load the stored ones back (applying what changed).

@@ -5,6 +5,7 @@
 #include "platform/path.h"
 #include "rigkit/bfile.h"
 #include "rigkit/memory.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,25 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Scratch {
-    Scratch()
-    {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("clackton-fuzz-bfile-" + std::to_string(rd()));
-        fs::create_directories(folder);
-        host = (folder / "input.bin").string();
-        dos = plat::ToDosPath(host);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    fs::path folder;
-    std::string host;
-    std::string dos;
-};
 
 constexpr std::size_t kBufferSize = 256;
 constexpr std::size_t kGuard = 16;
@@ -81,18 +63,15 @@ std::string TagAt(const std::uint8_t* data, std::size_t size, std::size_t at, co
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Scratch scratch;
-    {
-        std::ofstream out(scratch.host, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const fuzzsupport::Scratch scratch("bfile", "input.bin");
+    scratch.Write(data, size);
     const std::string outer = TagAt(data, size, 0, "ITF:");
     const std::string inner = TagAt(data, size, 8, "INF:");
     const std::string paths[] = {outer, outer + inner, "ITF:", "ITF:INF:", "PIC:", "DAT:DAT:"};
     const int occurrences[] = {1, 2, 0, 0, 1, 3, -1, 2, 0};
 
     RKBFile f;
-    if (!f.Open(scratch.dos.c_str(), "rb"))
+    if (!f.Open(scratch.Dos().c_str(), "rb"))
         return 0;
     for (const std::string& path : paths) {
         for (int n : occurrences) {

@@ -2,6 +2,7 @@
 // that must keep the other lines, without a crash or an overread.
 #include "platform/path.h"
 #include "platform/settings.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string Folder()
-{
-    static std::string dir = [] {
-        auto d
-            = std::filesystem::temp_directory_path() / ("clackton-fuzz-ini-" + std::to_string(std::rand()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
-}
 
 std::vector<std::string> List(const std::vector<char>& block)
 {
@@ -40,12 +30,9 @@ std::vector<std::string> List(const std::vector<char>& block)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string host = Folder() + "/f.ini";
-    {
-        std::ofstream out(host, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    std::string file = plat::ToDosPath(host);
+    static const fuzzsupport::Scratch scratch("ini", "f.ini");
+    scratch.Write(data, size);
+    const std::string& file = scratch.Dos();
     std::vector<char> sections(512);
     plat::GetPrivateProfileString(
         nullptr, nullptr, "", sections.data(), static_cast<plat::DWORD>(sections.size()), file.c_str());

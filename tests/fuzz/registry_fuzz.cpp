@@ -1,6 +1,7 @@
 // A damaged per-user settings store: loading, reading every value of a few
 // keys and writing one back, without a crash or an overread.
 #include "platform/settings.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +12,13 @@
 
 namespace {
 
-std::string Folder()
+// The per-user folder of this run holds the store file.
+const fuzzsupport::Scratch& Store()
 {
-    static std::string dir = [] {
-        auto d
-            = std::filesystem::temp_directory_path() / ("clackton-fuzz-reg-" + std::to_string(std::rand()));
-        std::filesystem::create_directories(d);
-        setenv("CLACKTON_CONFIG_DIR", d.string().c_str(), 1);
-        return d.string();
-    }();
-    return dir;
+    static const fuzzsupport::Scratch scratch("registry", "registry.txt");
+    static const bool pointed = setenv("CLACKTON_CONFIG_DIR", scratch.Folder().string().c_str(), 1) == 0;
+    (void)pointed;
+    return scratch;
 }
 
 void ReadAll(plat::HKEY root, const char* path)
@@ -45,11 +43,7 @@ void ReadAll(plat::HKEY root, const char* path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string dir = Folder();
-    {
-        std::ofstream out(dir + "/registry.txt", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    Store().Write(data, size);
     plat::ResetSettingsStore();
     ReadAll(plat::HKEY_CURRENT_USER, "Software");
     ReadAll(plat::HKEY_CURRENT_USER, "Software\\Quenbury\\Zestra Clackton\\Prefs");

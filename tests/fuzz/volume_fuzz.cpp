@@ -4,6 +4,7 @@
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/volume.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,26 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One folder per run, removed at exit.
-struct Scratch {
-    Scratch()
-    {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("clackton-fuzz-volume-" + std::to_string(rd()));
-        fs::create_directories(folder);
-        host = (folder / "input.rkv").string();
-        dos = plat::ToDosPath(host);
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    fs::path folder;
-    std::string host;
-    std::string dos;
-};
 
 std::uint32_t U32At(const std::uint8_t* data, std::size_t size, std::size_t at)
 {
@@ -102,17 +83,14 @@ void Exercise(RKFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Scratch scratch;
-    {
-        std::ofstream out(scratch.host, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const fuzzsupport::Scratch scratch("volume", "input.rkv");
+    scratch.Write(data, size);
 
     std::vector<std::string> names = NamesFromInput(data, size);
     names.insert(names.end(),
         {"go.wav", "A.B", "sub\\member.bin", std::string(23, 'q'), std::string(24, 'q'), "C:x|y.txt"});
 
-    RKVolume::Mount(scratch.dos.c_str(), 7);
+    RKVolume::Mount(scratch.Dos().c_str(), 7);
     for (const std::string& name : names) {
         RKFile file;
         if (file.Open(name.c_str(), "rb")) {
@@ -121,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char path[kRKPathMax];
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
-        if (RKFindFile(name.c_str(), path, &offset, &length) && scratch.dos == path
+        if (RKFindFile(name.c_str(), path, &offset, &length) && scratch.Dos() == path
             && (offset > size || length > size - offset)) {
             __builtin_trap(); // a member outside the file
         }
@@ -131,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same, through a volume "|" member name on the unmounted file.
     if (!names.empty()) {
-        const std::string piped = scratch.dos + "|" + names.front();
+        const std::string piped = scratch.Dos() + "|" + names.front();
         RKFile file;
         if (file.Open(piped.c_str(), "rb")) {
             Exercise(file);

@@ -1,5 +1,11 @@
 #include "game/core/prefs.h"
 
+#include "game/core/catalogue.h"
+#include "game/core/match.h"
+#include "game/core/soundmgr.h"
+#include "game/core/startup.h"
+#include "game/shell/shell.h"
+#include "game/view/display.h"
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/profile.h"
@@ -16,6 +22,18 @@ constexpr const char* kRegistryKey = "Software\\Quenbury\\Zestra Clackton\\Prefs
 
 enum class Store { kIni, kRegistry };
 
+// What the options code reads of the rest of the game, back to how the
+// program starts.
+void ResetServices()
+{
+    g_InGame = false;
+    g_SoundManager = nullptr;
+    g_Disconnect = kDefaultDisconnect;
+    g_SelectedGameId = 0;
+    ClearGameLongNamesForTest();
+    SetDirectDrawAvailableForTest(true);
+}
+
 // The program folder and the per-user store are private to each test; the
 // store is planted and inspected with the platform's own calls.
 class PrefsTest : public testing::Test {
@@ -25,13 +43,13 @@ protected:
         plat::SetProgramHostDir(m_program.Path());
         plat::ResetSettingsStore();
         RKIniForget();
-        g_OptionsServices = OptionsServices{};
+        ResetServices();
     }
     ~PrefsTest() override
     {
         if (HavePrefsStore())
             Prefs{}.Save();
-        g_OptionsServices = OptionsServices{};
+        ResetServices();
         plat::SetProgramHostDir("");
         RKIniForget();
         plat::ResetSettingsStore();
@@ -205,26 +223,32 @@ TEST_P(PrefsStore, ExistingGameGuid_KeepsMetaServers)
     EXPECT_EQ(Get("Network", "meta_server2"), std::nullopt);
 }
 
-const char* s_gameName = nullptr;
-
 TEST_P(PrefsStore, Difficulty_KeptPerGame)
 {
-    g_OptionsServices.selectedGameLongName = [] { return s_gameName; };
+    SetGameLongNameForTest(1, "Eight Ball");
+    SetGameLongNameForTest(2, "Nine Ball");
+    SetGameLongNameForTest(3, "Straight Pool");
     Prefs prefs;
     prefs.Load();
-    s_gameName = "Eight Ball";
+    g_SelectedGameId = 1;
     prefs.GamePlayMode = 2;
     SaveOptions(prefs);
-    s_gameName = "Nine Ball";
+    g_SelectedGameId = 2;
     prefs.GamePlayMode = 0;
     SaveOptions(prefs);
     EXPECT_EQ(Get(nullptr, "Eight Ball mode"), "2");
     EXPECT_EQ(Get(nullptr, "Nine Ball mode"), "0");
 
-    s_gameName = "Eight Ball";
+    g_SelectedGameId = 1;
     LoadOptions(prefs);
     EXPECT_EQ(prefs.GamePlayMode, 2);
-    s_gameName = "Straight Pool";
+    g_SelectedGameId = 3;
+    LoadOptions(prefs);
+    EXPECT_EQ(prefs.GamePlayMode, 1);
+    // A game the catalogue does not know has no key of its own.
+    g_SelectedGameId = 9;
+    prefs.GamePlayMode = 2;
+    SaveOptions(prefs);
     LoadOptions(prefs);
     EXPECT_EQ(prefs.GamePlayMode, 1);
 }
@@ -247,7 +271,7 @@ TEST_F(PrefsTest, Load_TwiceKeepsTheFirstStore)
 
 TEST_F(PrefsTest, NoDirectDraw_DefaultsToGdi)
 {
-    g_OptionsServices.directDrawAvailable = [] { return false; };
+    SetDirectDrawAvailableForTest(false);
     Prefs prefs;
     prefs.Load();
     EXPECT_EQ(prefs.UseDirectDraw, 0);
@@ -255,110 +279,119 @@ TEST_F(PrefsTest, NoDirectDraw_DefaultsToGdi)
 
 // -- The options popup's operations -----------------------------------------
 
-// What the options code asked of the sound manager and the display.
-struct Calls {
-    std::uint32_t switches = 0;
-    std::uint32_t toggled = 0;
-    int volumes[3] = {-1, -1, -1};
-    bool inMatch = false;
-    int matchSwitches = 0;
-    int shellSwitches = 0;
-    int soundSaves = 0;
-    int disconnect = 0;
-};
-Calls s_calls;
-
-int VolumeIndex(std::uint32_t bit)
-{
-    return bit == kSoundMusic ? 0 : bit == kSoundEffects ? 1 : 2;
-}
-
+// The options code works on a sound manager of the test's own and reports
+// display switches through the stand-ins' call counts.
 class PrefsOptions : public PrefsTest {
 protected:
     PrefsOptions()
+        : m_matchSwitches0(SwitchDisplayModeCallsForTest())
+        , m_shellSwitches0(ApplyDisplayModeChangeCallsForTest())
     {
-        s_calls = Calls{};
-        g_OptionsServices.soundSwitches = [] { return s_calls.switches; };
-        g_OptionsServices.toggleSound = [](std::uint32_t bit) {
-            s_calls.toggled |= bit;
-            s_calls.switches ^= bit;
-        };
-        g_OptionsServices.setSoundVolume
-            = [](std::uint32_t bit, int v) { s_calls.volumes[VolumeIndex(bit)] = v; };
-        g_OptionsServices.saveSoundPrefs = [] { ++s_calls.soundSaves; };
-        g_OptionsServices.inMatch = [] { return s_calls.inMatch; };
-        g_OptionsServices.switchDisplayMode = [] { ++s_calls.matchSwitches; };
-        g_OptionsServices.applyDisplayModeChange = [] { ++s_calls.shellSwitches; };
-        g_OptionsServices.getDisconnect = [] { return s_calls.disconnect; };
-        g_OptionsServices.setDisconnect = [](int v) { s_calls.disconnect = v; };
+        g_SoundManager = &m_sound;
         m_prefs.Load();
     }
+    ~PrefsOptions() override { g_SoundManager = nullptr; }
+
+    int MatchSwitches() const { return SwitchDisplayModeCallsForTest() - m_matchSwitches0; }
+    int ShellSwitches() const { return ApplyDisplayModeChangeCallsForTest() - m_shellSwitches0; }
+
+    static constexpr std::uint32_t kAllOn = kSoundMusic | kSoundEffects | kSoundVoice;
+    SoundManager m_sound;
     Prefs m_prefs;
+    const int m_matchSwitches0;
+    const int m_shellSwitches0;
 };
 
 TEST_F(PrefsOptions, SetDefaults_SwitchesOnAndFullscreen)
 {
-    s_calls.switches = kSoundEffects;
-    s_calls.disconnect = 7;
+    m_sound.m_switches = kSoundEffects;
+    g_Disconnect = 7;
     m_prefs.Fullscreen = 0;
     m_prefs.Glow = 0;
     m_prefs.CustomBalls = 1;
     m_prefs.UseQuickTips = 0;
     m_prefs.GamePlayMode = 2;
     SetDefaultOptions(m_prefs);
-    EXPECT_EQ(s_calls.toggled, kSoundMusic | kSoundVoice);
-    EXPECT_EQ(s_calls.shellSwitches, 1);
-    EXPECT_EQ(s_calls.matchSwitches, 0);
+    EXPECT_EQ(m_sound.m_switches, kAllOn) << "a switch already on stays on";
+    EXPECT_EQ(ShellSwitches(), 1);
+    EXPECT_EQ(MatchSwitches(), 0);
     EXPECT_EQ(m_prefs.Fullscreen, 1);
     EXPECT_EQ(m_prefs.Glow, 1);
     EXPECT_EQ(m_prefs.CustomBalls, 0);
     EXPECT_EQ(m_prefs.UseQuickTips, 1);
     EXPECT_EQ(m_prefs.GamePlayMode, 1);
-    EXPECT_EQ(s_calls.volumes[0], 6);
-    EXPECT_EQ(s_calls.volumes[1], 9);
-    EXPECT_EQ(s_calls.volumes[2], 6);
-    EXPECT_EQ(s_calls.disconnect, 7);
+    EXPECT_EQ(m_sound.m_musicVolume, 6);
+    EXPECT_EQ(m_sound.m_sfxVolume, 9);
+    EXPECT_EQ(m_sound.m_voiceVolume, 6);
+    EXPECT_EQ(g_Disconnect, 7);
 }
 
 TEST_F(PrefsOptions, SaveThenLoad_RestoresAndAppliesWhatDiffers)
 {
-    s_calls.disconnect = 3;
+    g_Disconnect = 3;
+    m_sound.m_switches = kSoundMusic | kSoundVoice;
+    m_sound.m_musicVolume = 2;
+    m_sound.m_sfxVolume = 3;
+    m_sound.m_voiceVolume = 11;
     m_prefs.Fullscreen = 1;
     m_prefs.Glow = 0;
     m_prefs.CustomBalls = 1;
     m_prefs.UseQuickTips = 0;
     SaveOptions(m_prefs);
-    EXPECT_EQ(s_calls.soundSaves, 1);
+    EXPECT_EQ(Get(Store::kRegistry, nullptr, "sfx"), "0") << "the sound manager saved its switches";
+    EXPECT_EQ(Get(Store::kRegistry, nullptr, "voicevolume"), "11");
+    EXPECT_EQ(Get(Store::kRegistry, nullptr, "Disconnect"), "3");
     WritePrefInt("music", 0);
     WritePrefInt("sfxvolume", 4);
 
-    s_calls.disconnect = 0;
-    s_calls.switches = kSoundMusic | kSoundEffects | kSoundVoice;
-    s_calls.inMatch = true;
+    g_Disconnect = 0;
+    m_sound = SoundManager{};
+    m_sound.m_switches = kAllOn;
+    g_InGame = true;
     m_prefs = Prefs{};
     m_prefs.Fullscreen = 0;
     LoadOptions(m_prefs);
-    EXPECT_EQ(s_calls.toggled, kSoundMusic);
-    EXPECT_EQ(s_calls.matchSwitches, 1) << "the stored full screen differs from the window";
-    EXPECT_EQ(s_calls.shellSwitches, 0);
+    EXPECT_EQ(m_sound.m_switches, kSoundVoice);
+    EXPECT_EQ(MatchSwitches(), 1) << "the stored full screen differs from the window";
+    EXPECT_EQ(ShellSwitches(), 0);
     EXPECT_EQ(m_prefs.Glow, 0);
     EXPECT_EQ(m_prefs.CustomBalls, 1);
     EXPECT_EQ(m_prefs.UseQuickTips, 0);
-    EXPECT_EQ(s_calls.disconnect, 3);
-    EXPECT_EQ(s_calls.volumes[0], 6);
-    EXPECT_EQ(s_calls.volumes[1], 4);
-    EXPECT_EQ(s_calls.volumes[2], 6);
+    EXPECT_EQ(g_Disconnect, 3);
+    EXPECT_EQ(m_sound.m_musicVolume, 2);
+    EXPECT_EQ(m_sound.m_sfxVolume, 4);
+    EXPECT_EQ(m_sound.m_voiceVolume, 11);
 }
 
 TEST_F(PrefsOptions, LoadWithNothingStored_Defaults)
 {
-    s_calls.switches = kSoundMusic | kSoundEffects | kSoundVoice;
+    m_sound.m_switches = kAllOn;
+    g_Disconnect = 9;
     m_prefs.Fullscreen = 1;
     LoadOptions(m_prefs);
-    EXPECT_EQ(s_calls.toggled, 0u);
-    EXPECT_EQ(s_calls.shellSwitches + s_calls.matchSwitches, 0);
-    EXPECT_EQ(s_calls.disconnect, 2);
+    EXPECT_EQ(m_sound.m_switches, kAllOn);
+    EXPECT_EQ(ShellSwitches() + MatchSwitches(), 0);
+    EXPECT_EQ(g_Disconnect, 2);
     EXPECT_EQ(m_prefs.Glow, 1);
+    EXPECT_EQ(m_sound.m_musicVolume, 6);
+    EXPECT_EQ(m_sound.m_sfxVolume, 9);
+    EXPECT_EQ(m_sound.m_voiceVolume, 6);
+}
+
+// Before start-up has made a sound manager the options still do the rest.
+TEST_F(PrefsOptions, NoSoundManager_RestStillApplies)
+{
+    g_SoundManager = nullptr;
+    m_prefs.Glow = 0;
+    SaveOptions(m_prefs);
+    EXPECT_EQ(Get(Store::kRegistry, nullptr, "music"), std::nullopt);
+    EXPECT_EQ(Get(Store::kRegistry, nullptr, "Glow"), "0");
+    m_prefs.Fullscreen = 0;
+    SetDefaultOptions(m_prefs);
+    EXPECT_EQ(m_prefs.Fullscreen, 1);
+    EXPECT_EQ(m_prefs.Glow, 1);
+    LoadOptions(m_prefs);
+    EXPECT_EQ(m_prefs.Glow, 0);
 }
 
 } // namespace
