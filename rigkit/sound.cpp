@@ -9,3 +9,7 @@ int RKSound::Suspend(int, int)
 {
     return 0;
 }
+
+void RKSound::Service()
+{
+}

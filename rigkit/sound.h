@@ -7,4 +7,7 @@ public:
     // Handle -1 reaches every device.
     static int Stop(int handle);
     static int Suspend(int handle, int state);
+    // Once per frame from the game loops: lets every device do its
+    // periodic work.
+    static void Service();
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The application's hooks under the library's entry: AppMain brings the
-// game up and runs it, AppShutdown ends the process in order.
+// game up and runs the shell loop, AppShutdown is the one orderly way out,
+// HandleAppCommand takes the menu commands (the game has none).
 
 #include "rigkit/window.h"
 

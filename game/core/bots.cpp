@@ -1,0 +1,10 @@
+#include "game/core/bots.h"
+
+#include "game/core/startup.h"
+
+// A stand-in until the computer players land: no chat lines are ever
+// loaded, so there is nothing to free.
+void FreeBotChat()
+{
+    TraceStartup("FreeBotChat");
+}

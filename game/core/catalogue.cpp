@@ -1,9 +1,22 @@
 #include "game/core/catalogue.h"
 
+#include "game/core/startup.h"
+#include "platform/file.h"
+#include "platform/settings.h"
+#include "rigkit/window.h"
+
+#include <cstring>
 #include <map>
 #include <string>
 
+char g_CDRoot[kGamePathSize] = "D:";
+
 namespace {
+
+constexpr const char* kInstallKey = "SOFTWARE\\Quenbury\\Zestra Clackton";
+constexpr const char* kCDPathValue = "CDPath";
+constexpr const char* kCDFolder = "\\Clackton";
+constexpr const char* kVolumesFolder = "volumes";
 
 // Names a test gave; the catalogue itself is empty until it is built from
 // the game volumes.
@@ -13,7 +26,114 @@ std::map<std::int32_t, std::string>& TestNames()
     return names;
 }
 
+bool Opens(const char* path)
+{
+    return plat::File::Open(path, "rb") != nullptr;
+}
+
 } // namespace
+
+void ReadCDPath()
+{
+    plat::HKEY key{};
+    if (plat::RegOpenKeyEx(plat::HKEY_CURRENT_USER, kInstallKey, &key) != plat::ERROR_SUCCESS)
+        return;
+    char value[kGamePathSize] = {};
+    plat::DWORD type = plat::REG_NONE;
+    plat::DWORD size = sizeof value;
+    // A value that does not fit is not read at all: a cut folder name would
+    // point somewhere else.
+    const bool read = plat::RegQueryValueEx(key, kCDPathValue, &type, value, &size) == plat::ERROR_SUCCESS
+        && type == plat::REG_SZ;
+    plat::RegCloseKey(key);
+    if (!read)
+        return;
+    value[sizeof value - 1] = 0;
+    std::size_t length = std::strlen(value);
+    if (length > 1 && value[length - 1] == '\\')
+        value[--length] = 0;
+    // The root keeps its room; a folder too long for it leaves the default.
+    if (length + std::strlen(kCDFolder) >= sizeof g_CDRoot)
+        return;
+    std::memcpy(g_CDRoot, value, length);
+    std::memcpy(g_CDRoot + length, kCDFolder, std::strlen(kCDFolder) + 1);
+}
+
+bool BuildPath(char* out, std::size_t outSize, const char* root, const char* sub, const char* name)
+{
+    if (!out || outSize == 0)
+        return false;
+    std::string path = root ? root : "";
+    path += '\\';
+    if (sub && *sub) {
+        path += sub;
+        path += '\\';
+    }
+    if (name)
+        path += name;
+    if (path.size() >= outSize) {
+        out[0] = 0;
+        return false;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int LocateFile(char* out, std::size_t outSize, const char* name, const char* sub)
+{
+    if (BuildPath(out, outSize, g_RKProgramDir, sub, name) && Opens(out))
+        return 0;
+    char cdPath[kGamePathSize];
+    if (BuildPath(cdPath, sizeof cdPath, g_CDRoot, sub, name) && std::strlen(cdPath) < outSize
+        && Opens(cdPath)) {
+        std::memcpy(out, cdPath, std::strlen(cdPath) + 1);
+        return 1;
+    }
+    BuildPath(out, outSize, g_RKProgramDir, sub, name);
+    return 0;
+}
+
+int LocateVolume(char* out, std::size_t outSize, const char* name, const char* sub)
+{
+    std::string folder = kVolumesFolder;
+    if (sub && *sub) {
+        folder += '\\';
+        folder += sub;
+    }
+    return LocateFile(out, outSize, name, folder.c_str());
+}
+
+// A stand-in until the catalogue lands: no game volume is read, so the
+// catalogue stays empty.
+void LoadGameCatalogue()
+{
+    static bool s_loaded = false;
+    if (s_loaded)
+        return;
+    s_loaded = true;
+    TraceStartup("LoadGameCatalogue");
+}
+
+// A stand-in until the catalogue lands: the empty catalogue has no game.
+std::int32_t FindGameByName(const char* name)
+{
+    std::string step = "FindGameByName ";
+    step += name ? name : "";
+    TraceStartup(step.c_str());
+    return 0;
+}
+
+// A stand-in until the catalogue lands: no game is ever copied from the CD.
+void DeleteCachedGameVolume()
+{
+    TraceStartup("DeleteCachedGameVolume");
+}
+
+// A stand-in until the catalogue lands: there are no records to free.
+void FreeGameCatalogue()
+{
+    TraceStartup("FreeGameCatalogue");
+}
 
 // A stand-in until the catalogue lands: with no games found, no id has a
 // long name, except those a test set.

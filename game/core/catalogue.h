@@ -1,7 +1,41 @@
 #pragma once
-// The game catalogue: every pool game found in the volumes.
+// The game catalogue: every pool game found in the volumes, and where the
+// game's data files are looked for (the program's folder first, then the CD).
 
+#include <cstddef>
 #include <cstdint>
+
+// Room of every data path, its zero included.
+inline constexpr std::size_t kGamePathSize = 260;
+
+// The CD's root folder in the program's path form: "D:" unless the settings
+// name the installation's CD folder.
+extern char g_CDRoot[kGamePathSize];
+
+// Reads the CD folder from the settings into g_CDRoot; once at start-up.
+void ReadCDPath();
+
+// root, a backslash, sub and a backslash when sub is neither null nor empty,
+// then name. False (out empty) when the path does not fit outSize.
+bool BuildPath(char* out, std::size_t outSize, const char* root, const char* sub, const char* name);
+
+// The full path of the data file name in the folder sub (may be null): the
+// program's folder when the file opens there (0), else the CD root when it
+// opens there (1), else the program's folder path (0). Looked for on the disk
+// only, never in the volumes.
+int LocateFile(char* out, std::size_t outSize, const char* name, const char* sub);
+// The same below the folder "volumes" ("volumes\sub" when sub is given).
+int LocateVolume(char* out, std::size_t outSize, const char* name, const char* sub);
+
+// Builds the catalogue once; later calls do nothing.
+void LoadGameCatalogue();
+// The GameID of the game whose folder is name (letter case ignored), 0 when
+// no catalogue game has it.
+std::int32_t FindGameByName(const char* name);
+// Deletes the hard-disk copy of a game volume copied from the CD.
+void DeleteCachedGameVolume();
+// Frees every catalogue record.
+void FreeGameCatalogue();
 
 // The long name of the catalogue game with that id, or null when no
 // catalogue game has it.

@@ -1,0 +1,150 @@
+#include "game/core/gameloop.h"
+
+#include "game/core/history.h"
+#include "game/core/logicclock.h"
+#include "game/core/match.h"
+#include "game/core/matchstate.h"
+#include "game/core/physics.h"
+#include "game/core/prefs.h"
+#include "game/core/soundmgr.h"
+#include "game/core/startup.h"
+#include "game/core/util.h"
+#include "game/netplay/netplay.h"
+#include "game/play/cue.h"
+#include "game/play/gamescreen.h"
+#include "game/view/ballpass.h"
+#include "game/view/cursor.h"
+#include "game/view/fonts.h"
+#include "game/view/present.h"
+#include "game/view/spans.h"
+#include "platform/time.h"
+#include "rigkit/sound.h"
+#include "rigkit/window.h"
+
+#include <cmath>
+
+FrameRateDisplay g_FrameRateDisplay;
+
+namespace {
+
+// The sound handle of the music device.
+constexpr int kMusicSoundHandle = 4000;
+
+constexpr std::int32_t kFrameRatePeriodMs = 1000;
+constexpr int kFrameRateFont = 1;
+constexpr int kFrameRateBlend = 0;
+constexpr int kFrameRateX = 710;
+constexpr int kFrameRateY = 440;
+// Out of the way of an open popup or panel page.
+constexpr int kFrameRatePopupX = 5;
+constexpr int kFrameRatePopupY = 0;
+
+// LOCAL WORKAROUND until the shared colour table lands: its colours 4 (the
+// shadow grey) and 5 (white), which the frame-rate colour mixes.
+constexpr std::int32_t kColour4[3] = {12, 12, 12};
+constexpr std::int32_t kColour5[3] = {251, 251, 251};
+
+TextColour FrameRateColour()
+{
+    std::int32_t mixed[3];
+    for (int i = 0; i < 3; ++i)
+        mixed[i] = static_cast<std::int32_t>(std::lround(0.4 * kColour4[i] + 0.6 * kColour5[i]));
+    return TextColour{mixed[0], mixed[1], mixed[2]};
+}
+
+} // namespace
+
+void DrawFrameRate()
+{
+    if (!g_Prefs.ShowFrameRate)
+        return;
+    FrameRateDisplay& d = g_FrameRateDisplay;
+    d.m_frameCount++;
+    const std::uint32_t now = plat::timeGetTime();
+    const auto since = static_cast<std::int32_t>(now - d.m_lastTime);
+    if (since > kFrameRatePeriodMs) {
+        d.m_fps = static_cast<std::int32_t>(
+            (d.m_frameCount - d.m_lastCount) * 1000u / static_cast<std::uint32_t>(since));
+        d.m_lastTime = now;
+        d.m_lastCount = d.m_frameCount;
+    }
+
+    if (!g_GameScreen || g_GameScreen->IsHidden())
+        return;
+
+    if (!d.m_haveColour) {
+        d.m_colour = FrameRateColour();
+        d.m_haveColour = true;
+    }
+    SetTextColour(d.m_colour);
+    const bool popupOpen = g_PopupOpen != 0 || g_PopupPage != 0;
+    const int x = popupOpen ? kFrameRatePopupX : kFrameRateX;
+    const int y = popupOpen ? kFrameRatePopupY : kFrameRateY;
+    DrawTextAt(x, y, kFrameRateBlend, kFrameRateFont, "(fps %d:lf %d)\n%s", d.m_fps,
+        static_cast<int>(g_LogicClock.m_framesShown), GetVersionString());
+}
+
+void RunGameLoop()
+{
+    // The simulation must be single precision, bit for bit alike on every
+    // machine; on x86-64 SSE arithmetic already rounds each operation to
+    // single, so there is no precision control word to set: the build's
+    // floating-point flags carry the determinism.
+    RKSound::Stop(kMusicSoundHandle);
+    g_AppState = kAppStateInMatch;
+    StartGame();
+    // After the set-up, so that loading time does not count as game time.
+    ResetLogicClock();
+
+    if (g_AppState == kAppStateInMatch) {
+        std::uint32_t iteration = 0;
+        bool firstDrawn = true;
+        for (;;) {
+            const bool networkMatch = g_NetworkMode != 0;
+            // A local match sleeps while the window is inactive; a network
+            // match must keep answering its peers.
+            if (!RKPumpMessages(0, !networkMatch))
+                break;
+            UpdateLogicClock();
+            UpdateReplay();
+            UpdateMatch(g_Match);
+            StepPhysics();
+            if (networkMatch)
+                UpdateNetGame();
+            ReadMousePosition();
+
+            // Drawing runs every second iteration, the first included, so
+            // input, clock and logic are sampled twice per drawn frame.
+            ++iteration;
+            if (iteration & 1u) {
+                RestoreDirtySpans();
+                if (firstDrawn) {
+                    RedrawTable();
+                    firstDrawn = false;
+                }
+                RenderBalls();
+                if (g_CueStick)
+                    HandleCueInput();
+                if (g_GameScreen)
+                    g_GameScreen->Update();
+                DrawFrameRate();
+                UpdateChatDisplay();
+                DrawCursor();
+                if (g_GameScreen)
+                    g_GameScreen->Draw();
+                g_PresentFrame(1);
+            }
+
+            RKSound::Service();
+            // Restarts the tune when it has stopped.
+            if (g_SoundManager)
+                g_SoundManager->PlayMusic(g_SoundManager->m_currentMusic, -1);
+            if (g_AppState != kAppStateInMatch)
+                break;
+        }
+    }
+
+    EndGame();
+    if (g_NetworkMode)
+        EndNetGame(1);
+}

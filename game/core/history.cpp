@@ -1,0 +1,16 @@
+#include "game/core/history.h"
+
+ShotHistory* g_ShotHistory = nullptr;
+
+ShotHistory::~ShotHistory()
+{
+    Clear(false);
+}
+
+void ShotHistory::Clear(bool /*keepUndo*/)
+{
+}
+
+void UpdateReplay()
+{
+}

@@ -1,0 +1,183 @@
+#include "game/core/mainwnd.h"
+
+#include "game/core/logicclock.h"
+#include "game/core/match.h"
+#include "game/core/prefs.h"
+#include "game/core/soundmgr.h"
+#include "game/core/startup.h"
+#include "game/core/util.h"
+#include "game/netplay/netplay.h"
+#include "game/play/cue.h"
+#include "game/play/gamescreen.h"
+#include "game/play/popups.h"
+#include "game/shell/shell.h"
+#include "game/view/display.h"
+#include "game/view/present.h"
+#include "platform/keys.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "rigkit/window.h"
+
+using namespace plat;
+
+std::uint8_t g_MouseLeftDown = 0;
+std::uint8_t g_MouseRightDown = 0;
+std::uint8_t g_MouseLeftDoubleClick = 0;
+bool g_AppActive = false;
+
+namespace {
+
+// The system command that would start the screen saver.
+constexpr WPARAM kScScreenSave = 0xF140;
+// A desktop this wide leaves no room for an 800-pixel window.
+constexpr int kNarrowestWindowedDesktop = 801;
+
+// Texts: leave the program?; a window is not possible here; the box caption.
+constexpr std::uint32_t kTextQuitQuestion = 6012;
+constexpr std::uint32_t kTextNoWindowedMode = 6029;
+constexpr std::uint32_t kTextErrorCaption = 10019;
+
+// Where the chat entry box opens over the table, in colour 5 of the shared
+// colour table.
+constexpr std::uint32_t kChatBoxX = 100;
+constexpr std::uint32_t kChatBoxY = 530;
+constexpr std::uint32_t kChatBoxWidth = 550;
+constexpr std::int32_t kChatBoxGrey = 251;
+
+// Kinds of ShowMessage.
+constexpr std::int32_t kMessageTwoButtons = 1;
+
+const char* TextOrEmpty(std::uint32_t id)
+{
+    const char* text = LookupText(id);
+    return text ? text : "";
+}
+
+// What deactivation and activation share between WM_ACTIVATE and
+// WM_ACTIVATEAPP: the away flag for the other players, the turn flash.
+void NoteActivation(HWND hwnd, bool active)
+{
+    if (g_NetworkMode)
+        SendAwayFlag(active ? 0 : 1);
+    if (!active)
+        return;
+    if (g_GameScreen)
+        g_GameScreen->m_flashPending = 0;
+    FlashWindow(hwnd, false);
+}
+
+void OnAltEnter(HWND hwnd)
+{
+    if (!DirectDrawAvailable())
+        return;
+    if (GetSystemMetrics(SM_CXSCREEN) < kNarrowestWindowedDesktop) {
+        if (g_InGame)
+            ShowMessagePopup(LookupText(kTextNoWindowedMode), nullptr);
+        else
+            MessageBox(hwnd, TextOrEmpty(kTextNoWindowedMode), TextOrEmpty(kTextErrorCaption), MB_OK);
+        return;
+    }
+    if (g_InGame)
+        SwitchDisplayMode();
+    else
+        ApplyDisplayModeChange();
+}
+
+void OnChar(WPARAM wParam)
+{
+    const int ch = static_cast<int>(wParam);
+    // Keys that steer the game rather than start a line.
+    const bool control = ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB || ch == VK_SPACE;
+    if (g_NetworkMode && g_InGame && !control)
+        OpenChatBox(kChatBoxX, kChatBoxY, kChatBoxWidth, kChatBoxGrey, kChatBoxGrey, kChatBoxGrey);
+    ChatKeyChar(ch);
+}
+
+} // namespace
+
+LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (ShellMessageHandler(msg, wParam, lParam))
+        return RKWindow::WindowProc(hwnd, msg, wParam, lParam);
+
+    switch (msg) {
+    case WM_ACTIVATE:
+        NoteActivation(hwnd, LoWord(wParam) != WA_INACTIVE);
+        break;
+    case WM_PAINT:
+        if (g_InGame) {
+            PaintInfo paint;
+            BeginPaint(hwnd, &paint);
+            EndPaint(hwnd, &paint);
+            if (g_Prefs.UseDirectDraw)
+                g_PresentFrame(1);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (ShowMessage(kMessageTwoButtons, LookupText(kTextQuitQuestion), nullptr) == 1)
+            AppShutdown();
+        return 0;
+    case WM_ACTIVATEAPP:
+        g_AppActive = wParam != 0;
+        if (g_AppActive) {
+            PostMessage(hwnd, kMsgRestartMusic, 0, 0);
+            ResyncLogicClock();
+        } else if (g_InGame && g_Prefs.AttractDemo) {
+            // Nobody watches the demo any more: back to the main menu.
+            g_AppState = kAppStateMainMenu;
+        }
+        ResetAttractTimer();
+        NoteActivation(hwnd, g_AppActive);
+        break;
+    case WM_KEYDOWN:
+        HandleGameKeyDown(static_cast<std::uint32_t>(wParam));
+        break;
+    case WM_KEYUP:
+        HandleGameKeyUp(static_cast<std::uint32_t>(wParam));
+        break;
+    case WM_CHAR:
+        // A drag over the hidden screen must not type into the chat.
+        if (!(g_GameScreen && g_GameScreen->IsHidden() && g_MouseLeftDown))
+            OnChar(wParam);
+        break;
+    case WM_SYSKEYUP:
+        if (wParam == static_cast<WPARAM>(VK_RETURN))
+            OnAltEnter(hwnd);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kScScreenSave)
+            return 0;
+        break;
+    case WM_TIMER:
+        if (wParam == kNetTimerId)
+            UpdateNetGame();
+        break;
+    case WM_LBUTTONDOWN:
+        g_MouseLeftDown = 1;
+        SetCapture(hwnd);
+        break;
+    case WM_LBUTTONUP:
+        g_MouseLeftDown = 0;
+        ReleaseCapture();
+        break;
+    case WM_LBUTTONDBLCLK:
+        g_MouseLeftDoubleClick = 1;
+        break;
+    case WM_RBUTTONDOWN:
+        g_MouseRightDown = 1;
+        SetCapture(hwnd);
+        break;
+    case WM_RBUTTONUP:
+        g_MouseRightDown = 0;
+        ReleaseCapture();
+        break;
+    case kMsgRestartMusic:
+        if (g_SoundManager)
+            g_SoundManager->PlayMusic(g_SoundManager->m_currentMusic, -1);
+        break;
+    default:
+        break;
+    }
+    return RKWindow::WindowProc(hwnd, msg, wParam, lParam);
+}

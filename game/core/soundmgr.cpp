@@ -1,10 +1,26 @@
 #include "game/core/soundmgr.h"
 
+#include "game/core/catalogue.h"
 #include "game/core/prefs.h"
+#include "game/core/startup.h"
+#include "rigkit/volume.h"
 
 SoundManager* g_SoundManager = nullptr;
 
 namespace {
+
+// Volume groups of the sounds: the effects and the music volumes go with the
+// manager; the loose sound folder stays mounted to the end of the run.
+constexpr std::uint32_t kSoundsVolumePriority = 5;
+constexpr std::uint32_t kMusicVolumePriority = 7;
+constexpr std::uint32_t kSoundFolderPriority = 14;
+
+void MountLocatedVolume(const char* name, std::uint32_t priority)
+{
+    char path[kGamePathSize];
+    LocateVolume(path, sizeof path, name, nullptr);
+    RKMountVolume(path, priority);
+}
 
 int SetLevel(int& stored, int level)
 {
@@ -14,6 +30,36 @@ int SetLevel(int& stored, int level)
 }
 
 } // namespace
+
+SoundManager::SoundManager()
+{
+    TraceStartup("SoundManager");
+    if (ReadPrefInt("music", 1))
+        m_switches |= kSoundMusic;
+    if (ReadPrefInt("sfx", 1))
+        m_switches |= kSoundEffects;
+    if (ReadPrefInt("voice", 1))
+        m_switches |= kSoundVoice;
+    SetSfxVolume(ReadPrefInt("sfxvolume", 9));
+    SetMusicVolume(ReadPrefInt("musicvolume", 6));
+    SetVoiceVolume(ReadPrefInt("voicevolume", 6));
+    // A volume that is missing simply fails to mount; its sounds are then
+    // not found.
+    MountLocatedVolume("sounds.rkv", kSoundsVolumePriority);
+    MountLocatedVolume("music.rkv", kMusicVolumePriority);
+    RKMountVolume("Data\\Sound", kSoundFolderPriority);
+}
+
+SoundManager::~SoundManager()
+{
+    TraceStartup("~SoundManager");
+    SavePrefs();
+    m_currentMusic = 0;
+    m_gameSoundFirst = 0;
+    m_gameSoundEnd = 0;
+    RKUnmountVolumes(kSoundsVolumePriority);
+    RKUnmountVolumes(kMusicVolumePriority);
+}
 
 void SoundManager::SavePrefs() const
 {
@@ -57,4 +103,10 @@ void SoundManager::ToggleSfx()
 void SoundManager::ToggleVoice()
 {
     m_switches ^= kSoundVoice;
+}
+
+// Without a music device no tune ever plays, so there is nothing to start:
+// the current tune stays as the game set it.
+void SoundManager::PlayMusic(std::int32_t, int)
+{
 }

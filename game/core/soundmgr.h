@@ -12,10 +12,21 @@ inline constexpr std::uint32_t kSoundVoice = 0x04;
 // Volume levels run from 0 to this; 10 and 11 both give the full volume.
 inline constexpr int kSoundLevelMax = 11;
 
-// For now only what the options code uses: the switches and volumes are kept
-// here, but no device exists yet, so nothing is played, suspended or resumed.
+// Music ids: the menu tune, and the id that stands for a random one of three.
+inline constexpr std::int32_t kMenuMusic = 4008;
+inline constexpr std::int32_t kRandomMusic = 4009;
+
+// The switches and volumes are kept and stored, and the sound volumes are
+// mounted, but no device exists yet, so nothing is played, suspended or
+// resumed.
 class SoundManager {
 public:
+    // Reads the switches and volumes from the preference store (a volume out
+    // of range leaves its level 0) and mounts the sound volumes.
+    SoundManager();
+    // Writes the switches and volumes back and unmounts the sound volumes.
+    ~SoundManager();
+
     // Writes the switches (as 0 or 1) and the volumes to the preference
     // store.
     void SavePrefs() const;
@@ -31,10 +42,21 @@ public:
     void ToggleSfx();
     void ToggleVoice();
 
+    // Starts the tune id (kRandomMusic: one of three) unless it plays
+    // already, music is off or paused. Volume -1 is the tune's own volume.
+    void PlayMusic(std::int32_t id, int volume);
+
     std::uint32_t m_switches = 0;
+    // The tune the game plays and restarts; 0 until a game sets it.
+    std::int32_t m_currentMusic = 0;
+    // The game's effect ids [first, end), declared by the rules.
+    std::int32_t m_gameSoundFirst = 0;
+    std::int32_t m_gameSoundEnd = 0;
     int m_sfxVolume = 0;
     int m_musicVolume = 0;
     int m_voiceVolume = 0;
+    // Music plays only while this is 0.
+    int m_musicPause = 0;
 };
 
 // The one sound manager; null until start-up creates it, so every user tests

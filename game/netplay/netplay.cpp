@@ -1,0 +1,146 @@
+#include "game/netplay/netplay.h"
+
+std::uint8_t g_NetworkMode = 0;
+std::uint8_t g_NetIsHost = 0;
+std::uint32_t g_NetLocalPlayerId = 0;
+std::uint32_t m_turnID = 0;
+NetPlayerSlot g_NetPlayerSlots[kNetPlayerSlotCount];
+NetSession g_NetSession;
+
+namespace {
+
+// A frame without runs measures as this.
+constexpr std::uint16_t kNoFirstColumn = 10000;
+constexpr std::uint16_t kNoLastColumn = 0xFFFF;
+
+NetCallRecord s_calls;
+
+} // namespace
+
+int CountNetPlayers()
+{
+    int count = 0;
+    for (const NetPlayerSlot& slot : g_NetPlayerSlots) {
+        if (slot.playerId != 0)
+            ++count;
+    }
+    return count;
+}
+
+// There is no lobby: no player exists and the local player is in no game.
+const char* NetSession::GetPlayerName(std::uint32_t) const
+{
+    return "";
+}
+
+std::uint32_t NetSession::GetLocalGameId() const
+{
+    return 0;
+}
+
+bool NetSession::IsPlayerFree(std::uint32_t) const
+{
+    return false;
+}
+
+// Without a session there is nobody to tell and nothing to receive, so the
+// match operations change nothing.
+void SetNetPlayerStatus(std::uint32_t, std::uint16_t)
+{
+}
+
+void UpdateNetGame()
+{
+    ++s_calls.updateNetGame;
+}
+
+void AdvanceNetTurn()
+{
+}
+
+void BuildSyncPackets(std::uint32_t)
+{
+}
+
+void ApplySyncPackets(std::uint32_t)
+{
+}
+
+void SyncRack()
+{
+}
+
+void SendBallPlacement(std::uint32_t)
+{
+}
+
+void SendTargetChoice(std::uint32_t, std::uint8_t)
+{
+}
+
+void SendPocketChoice(std::uint32_t)
+{
+}
+
+void SendAimUpdate(float, float, float)
+{
+}
+
+void SendGenResponse(std::uint32_t)
+{
+}
+
+void SendAwayFlag(std::uint8_t away)
+{
+    ++s_calls.sendAwayFlag;
+    s_calls.lastAway = away;
+}
+
+void EndNetGame(std::uint8_t)
+{
+}
+
+// The program never dials, so there is nothing to hang up.
+void HangUpInternet()
+{
+}
+
+bool SendChatLine(const char*, const char*)
+{
+    return false;
+}
+
+void OpenChatBox(std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t, std::int32_t)
+{
+    ++s_calls.openChatBox;
+}
+
+void ChatKeyChar(std::int32_t ch)
+{
+    ++s_calls.chatKeyChar;
+    s_calls.lastChatChar = ch;
+}
+
+void UpdateChatDisplay()
+{
+}
+
+// Sprite frames are not readable here yet: every frame measures as one
+// without runs.
+void MeasureTextWidth(const Sprite*, int, std::uint16_t* firstColumn, std::uint16_t* lastColumn)
+{
+    if (firstColumn)
+        *firstColumn = kNoFirstColumn;
+    if (lastColumn)
+        *lastColumn = kNoLastColumn;
+}
+
+const NetCallRecord& NetCallsForTest()
+{
+    return s_calls;
+}
+
+void ResetNetCallsForTest()
+{
+    s_calls = {};
+}

@@ -1,5 +1,7 @@
 #include "game/view/display.h"
 
+#include "game/core/startup.h"
+
 namespace {
 
 // Our display can always go full screen, so the hardware display is there
@@ -13,7 +15,31 @@ int s_switchDisplayModeCalls = 0;
 // there is never anything to leave.
 bool LeaveFullscreen()
 {
+    TraceStartup("LeaveFullscreen");
     return false;
+}
+
+// Stand-ins until the display lands: the window keeps the style it was made
+// with, and no match display is ever set up, so there is nothing to shut down
+// or release.
+void SetMainWindowStyle(bool fullscreen)
+{
+    TraceStartup(fullscreen ? "SetMainWindowStyle fullscreen" : "SetMainWindowStyle window");
+}
+
+void ShutdownDirectDraw()
+{
+    TraceStartup("ShutdownDirectDraw");
+}
+
+void ShutdownGdiDisplay()
+{
+    TraceStartup("ShutdownGdiDisplay");
+}
+
+void ReleaseDirectDraw()
+{
+    TraceStartup("ReleaseDirectDraw");
 }
 
 // A stand-in until the display lands.

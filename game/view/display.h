@@ -9,6 +9,18 @@ bool LeaveFullscreen();
 // of UseDirectDraw from it.
 bool DirectDrawAvailable();
 
+// Gives the main window the style of full screen (a bare window over the
+// whole 800 x 600 screen, topmost) or of a window (caption, system menu,
+// minimise box, centred).
+void SetMainWindowStyle(bool fullscreen);
+
+// The display of a match: the hardware one and the plain one are shut down
+// at match end and at shutdown; the hardware display's library is released
+// at program exit only.
+void ShutdownDirectDraw();
+void ShutdownGdiDisplay();
+void ReleaseDirectDraw();
+
 // Switches between full screen and a window during a match, keeping the
 // picture.
 void SwitchDisplayMode();

@@ -1,0 +1,21 @@
+#pragma once
+// The shot history: undo, redo and the instant replay. Stand-in until the
+// history lands: it keeps no snapshots and the replay never runs.
+
+// The undo and redo lists of the run; both empty while nothing is recorded.
+class ShotHistory {
+public:
+    ShotHistory() = default;
+    ~ShotHistory();
+    ShotHistory(const ShotHistory&) = delete;
+    ShotHistory& operator=(const ShotHistory&) = delete;
+
+    // Empties the redo list and, unless keepUndo, the undo list.
+    void Clear(bool keepUndo);
+};
+
+// Created by start-up and deleted by shutdown; every user tests for null.
+extern ShotHistory* g_ShotHistory;
+
+// Steps the instant replay once per loop iteration.
+void UpdateReplay();

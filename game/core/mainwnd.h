@@ -1,0 +1,28 @@
+#pragma once
+// The window procedure of the program's one main window, and the mouse and
+// activation bytes it keeps for the play screen, the popups and the match.
+
+#include "platform/types.h"
+
+#include <cstdint>
+
+// 1 from a left button press to its release.
+extern std::uint8_t g_MouseLeftDown;
+// 1 from a right button press to its release.
+extern std::uint8_t g_MouseRightDown;
+// Set by a left double click; the play screen clears it once it used it.
+extern std::uint8_t g_MouseLeftDoubleClick;
+// The program is the active application (the last WM_ACTIVATEAPP said so).
+extern bool g_AppActive;
+
+// Posted to the main window when the program becomes active again, so the
+// tune that stopped meanwhile starts over.
+inline constexpr plat::UINT kMsgRestartMusic = plat::WM_USER + 5;
+
+// The network match's timer on the main window.
+inline constexpr plat::WPARAM kNetTimerId = 10;
+
+// Registered as the main window's procedure. The menu shell sees every
+// message first; whatever is not answered here goes on to the library's
+// window procedure.
+plat::LRESULT MainWndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -1,0 +1,114 @@
+#pragma once
+// Network play as the game core sees it: the match's shared network state,
+// the sends that keep the other machines in step, the lobby session and the
+// chat. Stand-in until network play lands: network play is never active,
+// nothing is sent or received, and every call answers "nothing happened".
+
+#include <cstdint>
+
+class Sprite;
+
+// Non-zero while the program is in network play; 0 meanwhile.
+extern std::uint8_t g_NetworkMode;
+// Non-zero when the local player hosts the network game.
+extern std::uint8_t g_NetIsHost;
+// The local player's lobby id in the network match.
+extern std::uint32_t g_NetLocalPlayerId;
+// The lobby id of the player whose turn it is; equal to g_NetLocalPlayerId
+// when the local player shoots.
+extern std::uint32_t m_turnID;
+
+// Player statuses set by the match code.
+inline constexpr std::uint16_t kNetStatusReadyForShot = 3;
+inline constexpr std::uint16_t kNetStatusNewRack = 7;
+inline constexpr std::uint16_t kNetStatusAnswering = 8;
+inline constexpr std::uint16_t kNetStatusWaitingAnswer = 9;
+inline constexpr std::uint16_t kNetStatusLeaving = 10;
+inline constexpr std::uint16_t kNetStatusLeft = 11;
+
+inline constexpr int kNetPlayerSlotCount = 4;
+inline constexpr int kNetPlayerNameSize = 20;
+
+struct NetPlayerSlot {
+    std::uint32_t playerId = 0; // 0: the slot is empty
+    std::uint16_t status = 0;
+    std::uint8_t index = 0;
+    std::uint8_t away = 0;
+    char name[kNetPlayerNameSize] = {};
+};
+extern NetPlayerSlot g_NetPlayerSlots[kNetPlayerSlotCount];
+
+// The slots whose player id is not 0.
+int CountNetPlayers();
+
+// The lobby session.
+class NetSession {
+public:
+    // The name of lobby player id 1..255, 0 the local player; "" when no
+    // such player exists.
+    const char* GetPlayerName(std::uint32_t id) const;
+    // The lobby game the local player is in, 0 when none.
+    std::uint32_t GetLocalGameId() const;
+    // The lobby player exists and is in no game.
+    bool IsPlayerFree(std::uint32_t playerId) const;
+};
+extern NetSession g_NetSession;
+
+// Sets a player's status; the local player's is also broadcast.
+void SetNetPlayerStatus(std::uint32_t playerId, std::uint16_t status);
+// The per-iteration network update of a match (also on the main window's
+// network timer).
+void UpdateNetGame();
+// After the rules passed the turn: skips empty slots and sets m_turnID.
+void AdvanceNetTurn();
+// The shooter's side of the ball synchronisation, at logic frame frame.
+void BuildSyncPackets(std::uint32_t frame);
+// Every other machine's side: applies a stored record for frame frame.
+void ApplySyncPackets(std::uint32_t frame);
+// The host sends the rack; a client applies one that arrived.
+void SyncRack();
+
+void SendBallPlacement(std::uint32_t ballIndex);
+void SendTargetChoice(std::uint32_t ball, std::uint8_t flag);
+void SendPocketChoice(std::uint32_t pocket);
+void SendAimUpdate(float x, float y, float z);
+// 1 first button, 2 otherwise.
+void SendGenResponse(std::uint32_t value);
+// 1 while the main window is deactivated; also kept in the local slot.
+void SendAwayFlag(std::uint8_t away);
+
+// Resets the network match, kills the main window's network timer and,
+// with leave set, leaves the lobby game.
+void EndNetGame(std::uint8_t leave);
+// Hangs up a dial-up connection that the program made, as the preference
+// Disconnect says.
+void HangUpInternet();
+
+// Sends a chat line to everybody (addressee null) or one player; false when
+// nothing was sent.
+bool SendChatLine(const char* line, const char* addressee);
+// Opens the chat entry box unless one is open.
+void OpenChatBox(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::int32_t red, std::int32_t green,
+    std::int32_t blue);
+// Adds a typed character to the chat entry (CR, Esc and Tab ignored).
+void ChatKeyChar(std::int32_t ch);
+// Once per drawn frame: new chat lines become pictures and scroll.
+void UpdateChatDisplay();
+
+// The smallest first and the largest last column over the frame's runs
+// (10000 and 0xFFFF for a frame without runs).
+void MeasureTextWidth(
+    const Sprite* sprite, int frameIndex, std::uint16_t* firstColumn, std::uint16_t* lastColumn);
+
+// Test seam while network play is a stand-in: the calls the main window
+// makes, counted.
+struct NetCallRecord {
+    int updateNetGame = 0;
+    int sendAwayFlag = 0;
+    std::uint8_t lastAway = 0;
+    int openChatBox = 0;
+    int chatKeyChar = 0;
+    std::int32_t lastChatChar = 0;
+};
+const NetCallRecord& NetCallsForTest();
+void ResetNetCallsForTest();

@@ -1,0 +1,11 @@
+#pragma once
+// Dirty spans: the parts of the back buffer drawn over this frame, restored
+// from the background at the start of the next. Stand-in until the span
+// lists land: nothing is recorded, so nothing is restored.
+
+// Copies every recorded span back from the background and empties the lists.
+void RestoreDirtySpans();
+
+// Test seam: the calls since the last reset.
+int RestoreDirtySpansCallsForTest();
+void ResetRestoreDirtySpansCallsForTest();
