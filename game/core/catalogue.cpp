@@ -2,6 +2,7 @@
 
 #include "game/core/startup.h"
 #include "platform/file.h"
+#include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/window.h"
 
@@ -49,6 +50,13 @@ void ReadCDPath()
     if (!read)
         return;
     value[sizeof value - 1] = 0;
+    // On this system the setting names the host folder that holds the CD's
+    // files: that folder becomes the CD drive, and the root is the drive.
+    if (value[0] == '/') {
+        plat::SetCdDrive(plat::CdDriveLetter(), value);
+        const char drive[3] = {plat::CdDriveLetter(), ':', 0};
+        std::memcpy(value, drive, sizeof drive);
+    }
     std::size_t length = std::strlen(value);
     if (length > 1 && value[length - 1] == '\\')
         value[--length] = 0;
