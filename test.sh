@@ -33,11 +33,12 @@ for target in build/fuzz/fuzz/fuzz_*; do
   name=$(basename "$target")
   seeds=()
   [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
-  mkdir -p "$fuzz_work/$name"
+  mkdir -p "$fuzz_work/$name" build/fuzz/artifacts
   echo "fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "$fuzz_work/$name" "${seeds[@]}" \
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="build/fuzz/artifacts/$name-" \
+       "$fuzz_work/$name" "${seeds[@]}" \
        >"$fuzz_work/$name.log" 2>&1; then
-    echo "fuzz: $name failed"
+    echo "fuzz: $name failed (inputs kept in build/fuzz/artifacts/)"
     tail -n 60 "$fuzz_work/$name.log"
     status=1
   fi

@@ -1,14 +1,42 @@
 #include "game/core/balls.h"
 
+#include "game/core/history.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/core/vecmath.h"
 #include "game/netplay/netplay.h"
+#include "game/play/cue.h"
+#include "game/play/effects.h"
+#include "game/play/gamescreen.h"
+#include "game/view/camera.h"
+#include "game/view/shaders.h"
 #include "platform/time.h"
 
+#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <new>
+
+BallState g_Balls[kBallCount] = {};
+Vec3 g_RackPositions[kBallCount] = {};
+
+RgbColour g_BallColours[kBallCount] = {
+    {50, 50, 50},
+    {250, 250, 0},
+    {0, 0, 255},
+    {255, 10, 25},
+    {74, 0, 106},
+    {255, 128, 0},
+    {2, 123, 27},
+    {128, 0, 0},
+    {21, 21, 21},
+    {220, 220, 0},
+    {0, 0, 255},
+    {255, 10, 25},
+    {74, 0, 106},
+    {255, 128, 0},
+    {2, 123, 27},
+    {128, 0, 0},
+};
 
 char g_PlayerNames[kPlayerCount][kPlayerNameSize] = {};
 float g_BayerDiv24[kBayerSize] = {};
@@ -22,7 +50,100 @@ constexpr float kBayerMatrix[kBayerSize]
 constexpr float kOneTwentyFourth = 0.041666668f;
 constexpr float kOneHundredTwentyEighth = 0.0078125f;
 
+// A fresh rack drifts by up to this many units per frame times 512, so the
+// physics, not the rack, decides when the balls are still.
+constexpr float kRackDrift = 0.0000066666666f;
+constexpr std::uint32_t kDriftMask = 1023u;
+constexpr std::int32_t kDriftCentre = 512;
+
+// Single-precision 2 pi, and table entries per radian (1000 / 2 pi).
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kSinEntriesPerRadian = 159.15494f;
+
+int s_rackBallCount = kBallCount;
+
+float DriftComponent()
+{
+    const std::int32_t step = static_cast<std::int32_t>(Random() & kDriftMask) - kDriftCentre;
+    return static_cast<float>(step) * kRackDrift;
+}
+
 } // namespace
+
+int RackBallCount()
+{
+    return s_rackBallCount;
+}
+
+void SetRackBallCountForTest(int count)
+{
+    s_rackBallCount = count < 0 ? 0 : (count > kBallCount ? kBallCount : count);
+}
+
+void ResetBall(int i)
+{
+    if (i < 0 || i >= kBallCount)
+        return;
+    BallState& ball = g_Balls[i];
+    ball.m_spin = g_ZeroVector;
+    ball.m_orientation = g_Identity3;
+    ball.m_position = g_RackPositions[i];
+    // Two draws in this order: peers share the generator and must agree.
+    ball.m_velocity.x = DriftComponent();
+    ball.m_velocity.y = DriftComponent();
+    ball.m_velocity.z = 0.0f;
+    ball.m_glowOn = 0;
+    ball.m_colourIndex = 0;
+    ball.m_driveFlag = 0;
+    ball.m_droppedOut = 0;
+    ball.m_pocket = 0;
+    ball.m_number = i;
+    ball.m_redraw = 0;
+}
+
+void NewRack()
+{
+    ClearEffects();
+    if (g_ShotHistory)
+        g_ShotHistory->Clear(false);
+
+    for (BallState& ball : g_Balls)
+        ball.m_onTable = 0;
+
+    BallState& cue = g_Balls[kCueBall];
+    cue.m_whiteColour = kBallWhite;
+    cue.m_colour = kBallWhite;
+    cue.m_kind = kBallKindCue;
+
+    const int count = RackBallCount();
+    for (int i = 0; i < count; ++i) {
+        BallState& ball = g_Balls[i];
+        ball.m_onTable = 1;
+        if (i >= 1) {
+            ball.m_kind = i < 9 ? kBallKindSolid : kBallKindStriped;
+            ball.m_colour = g_BallColours[i];
+            ball.m_whiteColour = kBallWhite;
+        }
+        ResetBall(i);
+    }
+
+    if (g_CueStick)
+        g_CueStick->m_aimPoint = g_RackPositions[1];
+
+    if (g_GameScreen)
+        g_GameScreen->ClearBallTray();
+    if (g_CueStick)
+        g_CueStick->m_strokeState = kStrokeIdle;
+    g_ShotGuideDirty = 1;
+
+    if (g_NetworkMode && g_NetIsHost)
+        SyncRack();
+
+    if (g_GameScreen) {
+        g_GameScreen->ResetForRack();
+        g_GameScreen->StartSignature();
+    }
+}
 
 void InitGameGlobals()
 {
@@ -33,8 +154,10 @@ void InitGameGlobals()
         char key[kPlayerNameSize];
         std::snprintf(key, sizeof key, "Player %d", n);
         const char* name = ReadPrefString(key, key);
-        char* slot = g_PlayerNames[n - 1];
-        std::snprintf(slot, kPlayerNameSize, "%s", name ? name : key);
+        // A longer stored name is cut to its slot, never spilled into the
+        // next one.
+        std::snprintf(g_PlayerNames[n - 1], kPlayerNameSize, "%s", name ? name : key);
+        g_NamePlates[n - 1] = nullptr;
     }
 
     for (int i = 0; i < kBayerSize; ++i) {
@@ -42,9 +165,34 @@ void InitGameGlobals()
         g_BayerDiv128[i] = kBayerMatrix[i] * kOneHundredTwentyEighth;
     }
     InitVecMathTables();
+    InitShadowDirections();
 
-    // Still to come with their owners: the play screen's name plates, the
-    // shadow directions, the balls' default looks, the camera and the two
-    // game fonts.
+    for (int i = 0; i < kBallCount; ++i) {
+        BallState& ball = g_Balls[i];
+        ball.m_texture = i;
+        ball.m_colour = g_BallColours[i];
+        ball.m_whiteColour = kBallWhite;
+        ball.m_flashTimer = 0.0f;
+        ball.m_glowOn = 0;
+    }
+
+    g_Camera = new (std::nothrow) Camera;
+
     g_NetworkMode = 0;
+}
+
+float FastSin(float angle)
+{
+    // fmod of two floats is exact, so this matches the double-precision
+    // remainder the tables were made with.
+    float a = std::fmod(angle, kTwoPi);
+    if (a < 0.0f)
+        a = a + kTwoPi;
+    const std::int32_t k = FloatToInt(a * kSinEntriesPerRadian);
+    // k is 0..1000 for a finite angle; a non-finite one must not index
+    // outside the table.
+    std::int32_t index = k % kSinTableSize;
+    if (index < 0)
+        index += kSinTableSize;
+    return g_SinTable[index];
 }

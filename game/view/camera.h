@@ -2,8 +2,8 @@
 // The camera of the table view: the one perspective view of the table and
 // its view presets.
 
-// Stand-in until the camera lands: the record carries nothing yet, and no
-// camera is created, so g_Camera stays null.
+// Stand-in until the camera lands: the record carries nothing yet; start-up
+// creates one and shutdown frees it.
 class Camera { };
 
 // The camera of the table view; null until created, so every user tests it.
