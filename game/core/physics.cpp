@@ -1,20 +1,424 @@
 #include "game/core/physics.h"
 
+#include "game/core/balls.h"
+#include "game/core/geometry.h"
 #include "game/core/logicclock.h"
+#include "game/core/util.h"
+#include "rigkit/random.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <optional>
 
 namespace {
 
 std::uint32_t s_framesRun = 0;
-bool s_ballsMoving = false;
+std::optional<bool> s_movingOverride;
+
+// The rules plug-in, sounds and network hooks are not wired yet: these
+// stand where their calls go and answer what the eight-ball rules answer.
+int RulesBallContact(int, int)
+{
+    return 1;
+}
+void RulesBallPocketed(int)
+{
+}
+void RulesCushionHit(int)
+{
+}
+int RulesQuery(int, int, int)
+{
+    return 0;
+}
+bool RulesTestFlags(std::uint32_t)
+{
+    return true;
+}
+void RulesSetFlags(std::uint32_t)
+{
+}
+bool RackOver()
+{
+    return false;
+}
+void PlaySfx(std::int32_t, int)
+{
+}
+void PlayVoice(std::int32_t)
+{
+}
+void RunNetworkFrameHooks(std::uint32_t)
+{
+}
+void BallOnFloorChat()
+{
+}
+
+constexpr float kSpeedLimitSq = 9.0f;
+constexpr float kSpeedLimit = 3.0f;
+constexpr float kGravity = 0.0185f;
+constexpr float kRollingResistance = 0.00035f;
+constexpr float kSpinDecay = 0.995f;
+constexpr float kSpinCutOff = 0.000115f;
+constexpr float kStopSpeedSq = 0.0000022500001f;
+constexpr float kStopSpinSq = 0.0005f;
+constexpr float kStopVerticalSpeed = 0.037f;
+constexpr float kTurnThreshold = 0.0001f;
+constexpr float kFloorZ = -9.0f;
+constexpr float kPocketedZ = -5.0f;
+
+bool IsZero(Vec3 v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+Segment2 OutlineSegment(int i)
+{
+    Segment2 s{g_CushionOutline[i].m_position.x, g_CushionOutline[i].m_position.y,
+        g_CushionOutline[i + 1].m_position.x, g_CushionOutline[i + 1].m_position.y, 0.0f};
+    s.lengthSq = SegmentLengthSq(s);
+    return s;
+}
+
+int SegmentCount()
+{
+    return std::clamp(g_CushionPointCount, 0, kMaxCushionPoints) - 1;
+}
+
+bool CushionTouch(const Segment2& seg, Vec3 q, float height, Vec3& offset)
+{
+    if (SegmentDistanceSq(seg, q.x, q.y) >= 1.1f)
+        return false;
+    const Vec2 k = SegmentClosestPoint(seg, q.x, q.y);
+    const Vec3 o{q.x - k.x, q.y - k.y, q.z - std::min(q.z, height)};
+    if (LengthSq3(o) > 1.0f)
+        return false;
+    offset = o;
+    return true;
+}
+
+std::optional<Vec3> RimContact(const BallState& ball, const Pocket& pocket)
+{
+    const Vec3 n = Add3(ball.m_position, ball.m_velocity);
+    if (n.z > 1.0f)
+        return std::nullopt;
+    const Vec2 d{n.x - pocket.m_centre.x, n.y - pocket.m_centre.y};
+    if (std::sqrt(Dot2(d, d)) + 1.0f < pocket.m_radius)
+        return std::nullopt;
+    const Vec2 e = Add2(pocket.m_centre, SetLength2(d, pocket.m_radius));
+    if (n.z <= 0.0f)
+        return Vec3{e.x, e.y, (n.z + ball.m_position.z) * 0.5f};
+    const float dx = n.x - e.x;
+    const float dy = n.y - e.y;
+    if (dx * dx + dy * dy + n.z * n.z > 1.0f)
+        return std::nullopt;
+    return Vec3{e.x, e.y, 0.0f};
+}
+
+// The cushion nose's sound: louder for a faster ball.
+int CushionVolume(float speed)
+{
+    if (speed > 1.5f)
+        return 65;
+    if (speed > 0.1f)
+        return 55;
+    if (speed > 0.025f)
+        return 45;
+    return 0;
+}
 
 } // namespace
+
+void Bounce(int ball, Vec3 n, float restitution, float grip, float spinToVelocity)
+{
+    BallState& b = g_Balls[ball];
+    const float vn = Dot3(b.m_velocity, n);
+    const Vec3 t = Cross3(n, b.m_velocity);
+    const Vec3 minusN = Scale3(n, -1.0f);
+    float cosTheta = 0.0f;
+    if (!IsZero(b.m_spin))
+        cosTheta = Dot3(minusN, Normalize3(b.m_spin));
+    float k = 1.0f - cosTheta * cosTheta;
+    if (k < 0.0f)
+        k = 1.0f;
+    const float sinTheta = FastSqrt(k);
+    const Vec3 d = Sub3(t, Scale3(b.m_spin, sinTheta));
+    Vec3 r = g_ZeroVector;
+    if (!IsZero(d)) {
+        const Vec3 dPrime = SetLength3(d, sinTheta * (-vn * grip));
+        b.m_spin = Add3(b.m_spin, dPrime);
+        r = AxisCross(dPrime, minusN);
+    }
+    b.m_velocity = Sub3(b.m_velocity, Scale3(n, (1.0f + restitution) * vn));
+    b.m_velocity = Sub3(b.m_velocity, Scale3(r, spinToVelocity * FastSqrt(LengthSq3(r)) + 0.19f));
+}
+
+CushionContact SweepToCushion(Vec3 p, Vec3 v)
+{
+    CushionContact contact{0, g_ZeroVector, 0.0f, -1};
+    float best = 11.0f;
+    // Compared with squared distances, as the table was tuned with.
+    const float margin = FastSqrt(p.x * p.x + p.y * p.y) + 2.0f;
+    int found = -1;
+    float foundHeight = 0.0f;
+    const int segments = SegmentCount();
+    for (int i = 0; i < segments; ++i) {
+        const Segment2 seg = OutlineSegment(i);
+        if (!(SegmentDistanceSq(seg, p.x, p.y) <= margin))
+            continue;
+        const float factor = g_CushionOutline[i].m_factor;
+        const float height = 1.61f - factor;
+        for (float s = 0.5f; s < 10.1f && s <= best; s += 0.5f) {
+            Vec3 offset;
+            if (CushionTouch(seg, Add3(p, Scale3(v, s * 0.1f)), height, offset)) {
+                best = s;
+                found = i;
+                foundHeight = height;
+                contact = {1, offset, factor, i};
+                break;
+            }
+        }
+    }
+    if (found < 0)
+        return contact;
+    const Segment2 seg = OutlineSegment(found);
+    float lo = best - 0.5f;
+    float hi = best;
+    for (int n = 0; n < 8; ++n) {
+        const float mid = (lo + hi) * 0.5f;
+        Vec3 offset;
+        if (CushionTouch(seg, Add3(p, Scale3(v, mid * 0.1f)), foundHeight, offset)) {
+            hi = mid;
+            contact.m_offset = offset;
+        } else {
+            lo = mid;
+        }
+    }
+    return contact;
+}
+
+float DistanceSqToCushion(float x, float y)
+{
+    // Without a segment no cushion is near.
+    float best = FLT_MAX;
+    const int segments = SegmentCount();
+    for (int i = 0; i < segments; ++i) {
+        const Vec2 k = SegmentClosestPoint(OutlineSegment(i), x, y);
+        const float dx = x - k.x;
+        const float dy = y - k.y;
+        best = std::min(best, dx * dx + dy * dy);
+    }
+    return best;
+}
+
+void MoveBall(int i)
+{
+    BallState& b = g_Balls[i];
+    if (LengthSq3(b.m_velocity) > kSpeedLimitSq)
+        b.m_velocity = SetLength3(b.m_velocity, kSpeedLimit);
+
+    const Vec3 p0 = b.m_position;
+    const Vec3 p1 = Add3(b.m_position, b.m_velocity);
+    const std::int32_t cell0 = TableMapAt(p0.x, p0.y);
+    const std::int32_t cell1 = TableMapAt(p1.x, p1.y);
+    bool inPocket = false;
+    bool moves = true;
+
+    if (b.m_kind == kBallKindGlow) {
+        if (b.m_driveFlag == 1) {
+            const float s = FastSqrt(LengthSq3(b.m_velocity));
+            if (s < 0.01f)
+                b.m_velocity.x = 0.075f;
+            if (s < 0.45f)
+                b.m_velocity = Scale3(b.m_velocity, 1.075f);
+        }
+        if (cell0 == kTableMapOff && b.m_position.z < 0.0f)
+            b.m_driveFlag = 0;
+    }
+
+    if (cell0 != kTableMapOff) {
+        if (cell0 == kTableMapRail && b.m_position.z < 2.5f) {
+            // A ball on a rail is thrown off the table.
+            b.m_velocity.z = std::fabs(b.m_velocity.z * 0.5f) + 0.075f;
+            if (b.m_velocity.x * b.m_velocity.x + b.m_velocity.y * b.m_velocity.y < 0.5f) {
+                b.m_velocity.x = b.m_velocity.x + b.m_position.x * 0.001f;
+                b.m_velocity.y = b.m_velocity.y + b.m_position.y * 0.001f;
+            }
+        }
+        if (p0.z < kPocketedZ) {
+            // Over cloth or rail only a pocket mouth lets a ball sink this far.
+            b.m_onTable = 0;
+            b.m_droppedOut = 1;
+            if (b.m_kind == kBallKindCue)
+                PlaySfx(3023, -1);
+            RulesBallPocketed(i);
+            return;
+        }
+        if (p0.z <= 1.0f || p1.z <= 1.0f) {
+            const int pockets = std::clamp(g_PocketCount, 0, kMaxPockets);
+            for (int k = 0; k < pockets; ++k) {
+                const Pocket& pk = g_Pockets[k];
+                const float r2 = pk.m_radius * pk.m_radius;
+                const float ax = p1.x - pk.m_centre.x;
+                const float ay = p1.y - pk.m_centre.y;
+                const float bx = p0.x - pk.m_centre.x;
+                const float by = p0.y - pk.m_centre.y;
+                if (!(ax * ax + ay * ay <= r2 && bx * bx + by * by <= r2))
+                    continue;
+                b.m_pocket = k + 1;
+                inPocket = true;
+                if (const std::optional<Vec3> rim = RimContact(b, pk))
+                    Bounce(i, Normalize3(Sub3(b.m_position, *rim)), 0.3f, 0.41f, 0.1f);
+                break;
+            }
+        }
+        if (b.m_onTable && !(IsZero(b.m_velocity) && IsZero(b.m_spin))) {
+            const CushionContact c = SweepToCushion(b.m_position, b.m_velocity);
+            if (c.m_hit) {
+                Bounce(i, Normalize3(c.m_offset), c.m_factor, 0.9f, 0.01f);
+                // A centre below the cloth is in a pocket jaw: no sound.
+                if (b.m_position.z >= 1.0f)
+                    PlaySfx(3012, CushionVolume(FastSqrt(LengthSq3(b.m_velocity))));
+                RulesCushionHit(i);
+                moves = false;
+            }
+        }
+    } else if (p1.z < kFloorZ) {
+        b.m_velocity.z = std::fabs(b.m_velocity.z);
+        b.m_position.z = kFloorZ;
+        b.m_velocity = Scale3(b.m_velocity, 0.3f);
+        if (LengthSq3(b.m_velocity) < 0.001f) {
+            b.m_velocity = g_ZeroVector;
+            b.m_onTable = 0;
+            RulesQuery('5', b.m_number, -1);
+            PlaySfx(3039 + static_cast<std::int32_t>(Random() % 5u), -1);
+            BallOnFloorChat();
+            if (!RulesTestFlags(2048)) {
+                PlayVoice(5033);
+                RulesSetFlags(2048);
+            }
+        }
+    } else if (p0.z > 1.0f && p1.z < 1.0f) {
+        PlaySfx(3038, -1);
+    }
+
+    if (moves)
+        b.m_position = Add3(b.m_position, b.m_velocity);
+
+    b.m_velocity.z = b.m_velocity.z - kGravity;
+    b.m_velocity = Sub3(b.m_velocity, SetLength3(b.m_velocity, kRollingResistance));
+    b.m_spin = Scale3(b.m_spin, kSpinDecay);
+    if (LengthSq3(b.m_spin) < kSpinCutOff)
+        b.m_spin = g_ZeroVector;
+
+    if (cell1 != kTableMapOff && b.m_position.z < 1.1f) {
+        if (!inPocket && b.m_position.z < 1.0f && b.m_velocity.z < 0.0f) {
+            Bounce(i, Vec3{0.0f, 0.0f, 1.0f}, 0.2f, 0.41f, 0.2f);
+            if (b.m_velocity.z > 0.1f)
+                PlaySfx(3037, -1);
+            // A ball pressed against a cushion stays where it is.
+            if (DistanceSqToCushion(b.m_position.x, b.m_position.y) > 1.0f)
+                b.m_position.z = 1.0f;
+        }
+        if (b.m_velocity.x * b.m_velocity.x + b.m_velocity.y * b.m_velocity.y <= kStopSpeedSq
+            && LengthSq3(b.m_spin) < kStopSpinSq) {
+            b.m_velocity.x = 0.0f;
+            b.m_velocity.y = 0.0f;
+            if (std::fabs(b.m_velocity.z) < kStopVerticalSpeed) {
+                b.m_spin = g_ZeroVector;
+                b.m_driveFlag = 0;
+                b.m_velocity.z = 0.0f;
+            }
+        }
+    }
+
+    const float spinSq = LengthSq3(b.m_spin);
+    if (spinSq > kTurnThreshold)
+        b.m_orientation = RotateAboutAxis(b.m_orientation, Normalize3(b.m_spin), ApproxSqrt(spinSq));
+}
+
+void CollideBalls(int a, int b)
+{
+    BallState& A = g_Balls[a];
+    BallState& B = g_Balls[b];
+    if (IsZero(A.m_velocity) && IsZero(B.m_velocity))
+        return;
+    const float apart = FastSqrt(LengthSq3(Sub3(B.m_position, A.m_position))) - 2.0f - 1.0f;
+    if (apart > FastSqrt(LengthSq3(A.m_velocity)) + FastSqrt(LengthSq3(B.m_velocity)))
+        return;
+    // Positions are the frame's end; t counts back in frames. In single
+    // precision the tenth sample is just under 0.1 and 0 is never reached.
+    float t = 1.0f;
+    bool touch = false;
+    for (; t >= 0.0f; t -= 0.1f) {
+        const Vec3 pa = Sub3(A.m_position, Scale3(A.m_velocity, t));
+        const Vec3 pb = Sub3(B.m_position, Scale3(B.m_velocity, t));
+        if (LengthSq3(Sub3(pa, pb)) <= 4.0f) {
+            touch = true;
+            break;
+        }
+    }
+    if (!touch)
+        return;
+    t = t + 0.1f;
+    const Vec3 n = FastNormalize3(
+        Sub3(Sub3(B.m_position, Scale3(B.m_velocity, t)), Sub3(A.m_position, Scale3(A.m_velocity, t))));
+    const float u = Dot3(Sub3(A.m_velocity, B.m_velocity), n);
+    if (u <= 0.0f)
+        return;
+    if (u > 0.5f) {
+        const Vec3 w = Add3(AxisCross(A.m_spin, n), AxisCross(B.m_spin, Scale3(n, -1.0f)));
+        A.m_velocity = Add3(A.m_velocity, Scale3(w, u * 0.01f));
+        B.m_velocity = Sub3(B.m_velocity, Scale3(w, u * 0.01f));
+    }
+    // Damping grows with the impact and turns the spin round past 5.
+    A.m_spin = Scale3(A.m_spin, 1.0f - u * 0.2f);
+    B.m_spin = Scale3(B.m_spin, 1.0f - u * 0.2f);
+    const int response = RulesBallContact(a, b);
+    if (response == 0)
+        return;
+    if (response == 3) {
+        B.m_velocity = Add3(B.m_velocity, SetLength3(n, 1.5f * u));
+        return;
+    }
+    if (response == 2) {
+        A.m_velocity = Sub3(A.m_velocity, SetLength3(n, 1.5f * u));
+        return;
+    }
+    const Vec3 j = SetLength3(n, u);
+    B.m_velocity = Add3(B.m_velocity, j);
+    A.m_velocity = Sub3(A.m_velocity, j);
+    A.m_flashTimer = 20.0f;
+    B.m_flashTimer = 20.0f;
+    if (u > 1.5f)
+        PlaySfx(3001 + static_cast<std::int32_t>(RKRandom() % 3u), -1);
+    else if (u > 0.1f)
+        PlaySfx(3004, -1);
+    else if (u > 0.025f)
+        PlaySfx(3005, -1);
+}
 
 void StepPhysics()
 {
     LogicClock& clock = g_LogicClock;
     while (clock.m_pendingFrames > 0) {
-        // The frame being run is m_framesAccounted - m_pendingFrames; with
-        // no balls yet there is nothing to move in it.
+        for (int i = 0; i < kBallCount; ++i) {
+            if (!g_Balls[i].m_onTable)
+                continue;
+            if (g_Balls[i].m_flashTimer != 0.0f)
+                g_Balls[i].m_flashTimer -= 1.0f;
+            MoveBall(i);
+        }
+        for (int a = 0; a < kBallCount - 1; ++a) {
+            for (int b = a + 1; b < kBallCount; ++b) {
+                if (g_Balls[a].m_onTable && g_Balls[b].m_onTable)
+                    CollideBalls(a, b);
+            }
+        }
+        RulesQuery('.', -1, -1);
+        RunNetworkFrameHooks(clock.m_framesAccounted - clock.m_pendingFrames);
         clock.m_pendingFrames--;
         s_framesRun++;
     }
@@ -22,7 +426,39 @@ void StepPhysics()
 
 bool AnyBallMoving()
 {
-    return s_ballsMoving;
+    if (s_movingOverride)
+        return *s_movingOverride;
+    if (RackOver())
+        return false;
+    for (const BallState& b : g_Balls) {
+        if (b.m_onTable && !(IsZero(b.m_velocity) && IsZero(b.m_spin)))
+            return true;
+    }
+    return RulesQuery('3', -1, -1) != 0;
+}
+
+Vec3 TraceToCushion(Vec3 p, Vec3 q)
+{
+    const Vec3 step = SetLength3(Sub3(q, p), 0.1f);
+    // From q itself there is no path to follow.
+    if (IsZero(step))
+        return q;
+    Vec3 x = p;
+    CushionContact c = SweepToCushion(x, step);
+    std::optional<float> previous;
+    while (!c.m_hit) {
+        const float d = LengthSq3(Sub3(q, x));
+        if (previous && *previous != 0.0f && d >= *previous)
+            return q;
+        previous = d;
+        x = Add3(x, step);
+        c = SweepToCushion(x, step);
+    }
+    if (c.m_segment < 0 || c.m_segment >= SegmentCount())
+        return x;
+    const Vec2 k = SegmentClosestPoint(OutlineSegment(c.m_segment), x.x, x.y);
+    const Vec2 front = Add2(k, SetLength2(Vec2{x.x - k.x, x.y - k.y}, 1.1f));
+    return Vec3{front.x, front.y, 1.0f};
 }
 
 std::uint32_t PhysicsFramesRunForTest()
@@ -37,5 +473,10 @@ void ResetPhysicsFramesRunForTest()
 
 void SetAnyBallMovingForTest(bool moving)
 {
-    s_ballsMoving = moving;
+    s_movingOverride = moving;
+}
+
+void ClearAnyBallMovingForTest()
+{
+    s_movingOverride.reset();
 }
