@@ -2,6 +2,7 @@
 
 #include "game/core/balls.h"
 #include "game/core/geometry.h"
+#include "game/core/physics.h"
 #include "game/view/cursor.h"
 
 #include <algorithm>
@@ -9,12 +10,8 @@
 
 namespace {
 
-Vec3 TraceToNoCushion(Vec3, Vec3 to)
-{
-    return to;
-}
-
-CushionTraceRoutine g_cushionTrace = TraceToNoCushion;
+// The physics' own trace, so the aiming tests and the balls agree.
+CushionTraceRoutine g_cushionTrace = TraceToCushion;
 const OwnedPresentSpan* const* g_presentRows = nullptr;
 
 bool DiffersInPlane(Vec3 a, Vec3 b)
@@ -33,7 +30,7 @@ float DistanceSqInPlane(Vec2 a, float x, float y)
 
 void SetCushionTraceForTest(CushionTraceRoutine trace)
 {
-    g_cushionTrace = trace != nullptr ? trace : TraceToNoCushion;
+    g_cushionTrace = trace != nullptr ? trace : TraceToCushion;
 }
 
 void SetPresentRowsForTest(const OwnedPresentSpan* const* rows)

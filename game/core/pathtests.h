@@ -34,8 +34,8 @@ std::int32_t BallAtScreenPoint();
 bool SpanRowsOverlap(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, const void* ownerA,
     const void* ownerB);
 
-// Stand-ins until the physics and the present lists land: the cushion trace
-// answers `to` (no cushion anywhere), and there are no present spans.
+// The cushion trace is the physics' TraceToCushion. Stand-in until the
+// present lists land: there are no present spans, so nothing overlaps.
 //
 // A present span as the overlap test reads it: columns x0..x1 inclusive, the
 // sprite that recorded it (null for none), the next span of the row.
