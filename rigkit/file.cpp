@@ -27,18 +27,11 @@ bool IsWritingMode(const char* mode)
     return RKStrIChr(mode, 'w') != nullptr || RKStrIChr(mode, 'a') != nullptr;
 }
 
-struct Opened {
-    std::unique_ptr<plat::File> file;
-    bool member = false;
-    std::uint32_t base = 0;
-    std::uint32_t size = 0;
-};
-
 // Opens name in a volume that Find answered: the folder's file, or the
 // archive when the member's stored name matches. Caller holds the lock.
-Opened OpenIn(RKVolume* volume, const char* name, const char* mode)
+RKFile::Opened OpenIn(RKVolume* volume, const char* name, const char* mode)
 {
-    Opened out;
+    RKFile::Opened out;
     const char* path = volume->FileToOpen(name);
     if (path == nullptr) {
         return out;
@@ -78,6 +71,18 @@ RKFile::~RKFile()
     Close();
 }
 
+bool RKFile::Take(Opened opened)
+{
+    if (opened.file == nullptr)
+        return false;
+    m_file = std::move(opened.file);
+    m_isMember = opened.member;
+    m_base = opened.base;
+    m_size = opened.size;
+    m_position = 0;
+    return true;
+}
+
 bool RKFile::Open(const char* name, const char* mode)
 {
     if (m_file != nullptr || name == nullptr || name[0] == '\0' || mode == nullptr) {
@@ -100,15 +105,8 @@ bool RKFile::Open(const char* name, const char* mode)
     std::lock_guard<std::recursive_mutex> guard(g_RKVolumeLock);
     for (RKVolume* v = RKVolume::Find(name, nullptr, false); v != nullptr;
          v = RKVolume::Find(name, v, true)) {
-        Opened opened = OpenIn(v, name, mode);
-        if (opened.file != nullptr) {
-            m_file = std::move(opened.file);
-            m_isMember = opened.member;
-            m_base = opened.base;
-            m_size = opened.size;
-            m_position = 0;
+        if (Take(OpenIn(v, name, mode)))
             return true;
-        }
     }
     return false;
 }
@@ -150,14 +148,7 @@ bool RKFile::OpenInVolume(const char* name, const char* mode)
         temporary = true;
     }
     if (volume != nullptr && RKVolume::Find(member, volume, false) == volume) {
-        Opened opened = OpenIn(volume, member, mode);
-        if (opened.file != nullptr) {
-            m_file = std::move(opened.file);
-            m_isMember = opened.member;
-            m_base = opened.base;
-            m_size = opened.size;
-            m_position = 0;
-        }
+        Take(OpenIn(volume, member, mode));
     }
     if (temporary) {
         RKVolume::Unmount(kRKTemporaryPriority);

@@ -62,7 +62,18 @@ public:
     virtual bool BeginBlock(const char* tag);
     virtual bool EndBlock();
 
+    // What a lookup opened: the file and where the data lies in it.
+    struct Opened {
+        std::unique_ptr<plat::File> file;
+        bool member = false;
+        std::uint32_t base = 0;
+        std::uint32_t size = 0;
+    };
+
 protected:
+    // Becomes the file a lookup opened; false when it opened nothing.
+    bool Take(Opened opened);
+
     // Offset of the data in the open file (0 for a loose file).
     std::uint32_t m_base = 0;
     // The member's size; meaningful only when m_isMember.

@@ -1,6 +1,7 @@
 #include "tools/lib/text_compiler.h"
 
 #include "platform/charset.h"
+#include "platform/hostfs.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -467,35 +468,6 @@ std::string BuildTable(const TextSource& source)
     return bytes;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
-{
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + temp;
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temp;
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return false;
-    }
-    return true;
-}
-
 int RunTextCompiler(int argc, const char* const* argv)
 {
     if (argc != 4) {
@@ -524,9 +496,8 @@ int RunTextCompiler(int argc, const char* const* argv)
             CheckFormats(source, formats, errors);
     }
     if (errors.empty()) {
-        std::string error;
-        if (!WriteFileAtomically(outPath, BuildTable(source), error))
-            errors.push_back(error);
+        if (!plat::WriteFileAtomic(outPath, BuildTable(source)))
+            errors.push_back("cannot write " + outPath);
     }
     for (const std::string& e : errors)
         std::fprintf(stderr, "rktext: %s\n", e.c_str());

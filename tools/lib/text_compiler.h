@@ -74,10 +74,6 @@ bool CheckFormats(const TextSource& source, const FormatsTable& formats, std::ve
 // reader (a backslash doubled, a newline as "\n"), each line ended by CR LF.
 std::string BuildTable(const TextSource& source);
 
-// Writes bytes to path through a temporary file beside it and a rename, so a
-// failed build never leaves half a table behind.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
-
 // The whole program: rktext <formats table> <in.txt> <out.rkt>. Answers the
 // exit code (0, or 1 with the messages written to stderr).
 int RunTextCompiler(int argc, const char* const* argv);
