@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Debian must provide, builds the test configuration
 # (AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors), runs
-# every test, then runs each fuzz target briefly from its seed corpus.
+# every test, checks the physics' golden break in an optimised build too,
+# then runs each fuzz target briefly from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -21,6 +22,12 @@ export CLACKTON_CONFIG_DIR="$config_dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# Peers must simulate a shot bit for bit alike: the golden break, whose hash
+# the checked build has just matched, must come out the same when optimised.
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLACKTON_BENCH=OFF
+cmake --build build/release-check -j "$jobs" --target table_tests
+build/release-check/tests/data/table_tests --gtest_filter='EightBallTable.Break_*'
 
 # Fuzzing: clang with libFuzzer; every target from its committed seeds.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

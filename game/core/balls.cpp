@@ -1,6 +1,7 @@
 #include "game/core/balls.h"
 
 #include "game/core/history.h"
+#include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
@@ -126,6 +127,13 @@ void NewRack()
         }
         ResetBall(i);
     }
+
+    if (g_NetworkMode && g_Match.m_playerCount > 0) {
+        g_Match.m_breakingPlayer %= g_Match.m_playerCount;
+        g_Match.m_currentPlayer %= g_Match.m_playerCount;
+    }
+    if (g_Match.m_rackBalls)
+        g_Match.m_rackBalls();
 
     if (g_CueStick)
         g_CueStick->m_aimPoint = g_RackPositions[1];

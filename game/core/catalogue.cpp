@@ -4,6 +4,7 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/settings.h"
+#include "rigkit/rkstring.h"
 #include "rigkit/window.h"
 
 #include <cstring>
@@ -18,6 +19,13 @@ constexpr const char* kInstallKey = "SOFTWARE\\Quenbury\\Zestra Clackton";
 constexpr const char* kCDPathValue = "CDPath";
 constexpr const char* kCDFolder = "\\Clackton";
 constexpr const char* kVolumesFolder = "volumes";
+
+// The one game the stand-in catalogue knows, and the file that shows it is
+// installed.
+constexpr GameConfig kEightBallGame{1, "stripesolid", "stripesolid", "Stripesolid"};
+constexpr const char* kEightBallPlugin = "Stripesolid.so";
+constexpr const char* kPluginFolder = "gamelogic";
+bool s_eightBallListed = false;
 
 // Names a test gave; the catalogue itself is empty until it is built from
 // the game volumes.
@@ -111,8 +119,8 @@ int LocateVolume(char* out, std::size_t outSize, const char* name, const char* s
     return LocateFile(out, outSize, name, folder.c_str());
 }
 
-// A stand-in until the catalogue lands: no game volume is read, so the
-// catalogue stays empty.
+// A stand-in until the catalogue lands: no game volume is read; the
+// eight-ball game is listed when its rules plug-in is installed.
 void LoadGameCatalogue()
 {
     static bool s_loaded = false;
@@ -120,14 +128,25 @@ void LoadGameCatalogue()
         return;
     s_loaded = true;
     TraceStartup("LoadGameCatalogue");
+    char path[kGamePathSize];
+    LocateFile(path, sizeof path, kEightBallPlugin, kPluginFolder);
+    s_eightBallListed = Opens(path);
 }
 
-// A stand-in until the catalogue lands: the empty catalogue has no game.
+const GameConfig* FindGame(std::int32_t id)
+{
+    return s_eightBallListed && id == kEightBallGame.GameID ? &kEightBallGame : nullptr;
+}
+
+// A stand-in until the catalogue lands: only the eight-ball game, when
+// listed, has a folder.
 std::int32_t FindGameByName(const char* name)
 {
     std::string step = "FindGameByName ";
     step += name ? name : "";
     TraceStartup(step.c_str());
+    if (s_eightBallListed && name && RKStrICmp(name, kEightBallGame.folder) == 0)
+        return kEightBallGame.GameID;
     return 0;
 }
 
@@ -148,7 +167,10 @@ void FreeGameCatalogue()
 const char* GetGameLongName(std::int32_t id)
 {
     const auto it = TestNames().find(id);
-    return it == TestNames().end() ? nullptr : it->second.c_str();
+    if (it != TestNames().end())
+        return it->second.c_str();
+    const GameConfig* game = FindGame(id);
+    return game ? game->LongName : nullptr;
 }
 
 void SetGameLongNameForTest(std::int32_t id, const char* longName)

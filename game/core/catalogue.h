@@ -37,6 +37,20 @@ void DeleteCachedGameVolume();
 // Frees every catalogue record.
 void FreeGameCatalogue();
 
+// A game of the catalogue, as far as the stand-in keeps one.
+struct GameConfig {
+    std::int32_t GameID = 0;
+    char folder[64] = {};
+    char LongName[32] = {};
+    char Dllname[24] = {}; // the rules plug-in, without its extension
+};
+
+// The catalogue game with that id, or null when none has it. The stand-in
+// catalogue holds one game, the eight-ball game (GameID 1, folder
+// "stripesolid", plug-in "Stripesolid"), listed when its plug-in is
+// installed in the folder "gamelogic".
+const GameConfig* FindGame(std::int32_t id);
+
 // The long name of the catalogue game with that id, or null when no
 // catalogue game has it.
 const char* GetGameLongName(std::int32_t id);

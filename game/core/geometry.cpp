@@ -132,18 +132,15 @@ private:
 void FinishEdges(Geometry& g)
 {
     const int n = g.edgeCount;
-    if (n == 0)
-        return;
-    CushionEdge* e = g.edges;
-    const Vec2 unit = MiterOffset(e[n - 1].m_corner, e[0].m_corner, e[1 % n].m_corner, 1.0f);
-    const float d0 = LengthSq2(unit);
-    const float ratio = std::sqrt(LengthSq2(Sub2(e[0].m_corner, e[0].m_inner)) / d0);
+    Vec2 corners[kMaxCushionEdges];
+    Vec2 inner[kMaxCushionEdges];
     for (int j = 0; j < n; ++j) {
-        const int prev = (j + n - 1) % n;
-        const int next = (j + 1) % n;
-        e[j].m_inner
-            = Add2(e[j].m_corner, MiterOffset(e[prev].m_corner, e[j].m_corner, e[next].m_corner, ratio));
+        corners[j] = g.edges[j].m_corner;
+        inner[j] = g.edges[j].m_inner;
     }
+    OffsetPolygonCorners(corners, n, inner);
+    for (int j = 0; j < n; ++j)
+        g.edges[j].m_inner = inner[j];
 }
 
 bool ParseText(TextReader& in, std::int32_t ballCount, Geometry& g)

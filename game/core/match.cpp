@@ -1,8 +1,13 @@
 #include "game/core/match.h"
 
+#include "game/core/balls.h"
+#include "game/core/poolmatch.h"
+#include "game/core/startup.h"
+
 #include <utility>
 
 bool g_InGame = false;
+const GameConfig* g_CurrentGame = nullptr;
 
 namespace {
 
@@ -10,11 +15,17 @@ std::function<void()> s_startHook;
 
 } // namespace
 
-// Neither sets up nor frees a match yet (no game record, table, screen or
-// cue): the in-game loop runs over the stand-ins of those parts.
+// The record and the rules are set up for a game the catalogue has; the
+// rest of the match (table, screen, cue) is still the stand-ins'. The first
+// rack is racked here until the match state machine does it.
 void StartGame()
 {
     EndGame();
+    g_CurrentGame = FindGame(g_SelectedGameId);
+    if (g_CurrentGame) {
+        g_Match.Setup();
+        NewRack();
+    }
     g_InGame = true;
     if (s_startHook)
         s_startHook();
@@ -25,6 +36,9 @@ void EndGame()
     if (!g_InGame)
         return;
     g_InGame = false;
+    if (g_CurrentGame)
+        g_Match.Teardown();
+    g_CurrentGame = nullptr;
 }
 
 void SetStartGameHookForTest(std::function<void()> hook)

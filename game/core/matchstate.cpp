@@ -1,7 +1,5 @@
 #include "game/core/matchstate.h"
 
-PoolMatch g_Match;
-
 namespace {
 
 int s_updateCalls = 0;

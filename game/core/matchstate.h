@@ -1,11 +1,8 @@
 #pragma once
-// The match state machine. Stand-in until the match record and its state
-// machine land: the record is empty and UpdateMatch does nothing.
+// The match state machine. Stand-in until the state machine lands:
+// UpdateMatch does nothing.
 
-// The match record of the current match.
-struct PoolMatch { };
-
-extern PoolMatch g_Match;
+#include "game/core/poolmatch.h"
 
 // Once per loop iteration of a match, before the physics.
 void UpdateMatch(PoolMatch& match);

@@ -3,6 +3,7 @@
 #include "game/core/balls.h"
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
+#include "game/core/poolmatch.h"
 #include "game/core/util.h"
 #include "rigkit/random.h"
 
@@ -16,33 +17,42 @@ namespace {
 std::uint32_t s_framesRun = 0;
 std::optional<bool> s_movingOverride;
 
-// The rules plug-in, sounds and network hooks are not wired yet: these
-// stand where their calls go and answer what the eight-ball rules answer.
-int RulesBallContact(int, int)
+// The rules through the match record's slots. Outside a match no plug-in
+// fills them: a contact then gets the normal exchange and a query answers 0.
+int RulesBallContact(int a, int b)
 {
-    return 1;
+    return g_Match.m_onBallContact ? g_Match.m_onBallContact(&g_Balls[a], &g_Balls[b]) : 1;
 }
-void RulesBallPocketed(int)
+void RulesBallPocketed(int i)
 {
+    if (g_Match.m_onBallPocketed)
+        g_Match.m_onBallPocketed(&g_Balls[i]);
 }
-void RulesCushionHit(int)
+void RulesCushionHit(int i)
 {
+    if (g_Match.m_onCushionHit)
+        g_Match.m_onCushionHit(&g_Balls[i]);
 }
-int RulesQuery(int, int, int)
+std::intptr_t RulesQuery(std::int32_t code, std::intptr_t a, std::intptr_t b)
 {
-    return 0;
+    return g_Match.m_queryRules ? g_Match.m_queryRules(code, a, b) : 0;
 }
-bool RulesTestFlags(std::uint32_t)
+bool RulesTestFlags(std::uint32_t bits)
 {
-    return true;
+    return g_Match.m_testFlags && g_Match.m_testFlags(bits) != 0;
 }
-void RulesSetFlags(std::uint32_t)
+void RulesSetFlags(std::uint32_t bits)
 {
+    if (g_Match.m_setFlags)
+        g_Match.m_setFlags(bits);
 }
 bool RackOver()
 {
-    return false;
+    return g_Match.m_rackOver != 0;
 }
+
+// Sounds and network hooks are not wired yet: these stand where their
+// calls go.
 void PlaySfx(std::int32_t, int)
 {
 }

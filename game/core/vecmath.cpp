@@ -261,6 +261,20 @@ Vec2 MiterOffset(Vec2 p, Vec2 q, Vec2 r, float d)
     return Scale2(s, k / std::sqrt(LengthSq2(s)));
 }
 
+void OffsetPolygonCorners(const Vec2* corners, int n, Vec2* inner)
+{
+    if (n <= 0)
+        return;
+    const Vec2 unit = MiterOffset(corners[n - 1], corners[0], corners[1 % n], 1.0f);
+    const float d0 = LengthSq2(unit);
+    const float ratio = std::sqrt(LengthSq2(Sub2(corners[0], inner[0])) / d0);
+    for (int j = 0; j < n; ++j) {
+        const int prev = (j + n - 1) % n;
+        const int next = (j + 1) % n;
+        inner[j] = Add2(corners[j], MiterOffset(corners[prev], corners[j], corners[next], ratio));
+    }
+}
+
 Vec3 PointAlongRay(const Ray& ray, float t)
 {
     return Add3(ray.origin, Scale3(ray.direction, t));

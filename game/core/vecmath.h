@@ -128,6 +128,11 @@ Vec2 SegmentClosestPoint(const Segment2& s, float x, float y);
 // The offset of polygon corner q (neighbours p and r) to the corner of the
 // polygon moved out by d.
 Vec2 MiterOffset(Vec2 p, Vec2 q, Vec2 r, float d);
+// The inner polygon of a closed corner polygon of n points: every corner
+// moved by its miter offset, at the distance that keeps inner point 0 where
+// inner[0] already lies. The table data tools use it too, so the text and
+// binary forms of a table agree bit for bit.
+void OffsetPolygonCorners(const Vec2* corners, int n, Vec2* inner);
 
 Vec3 PointAlongRay(const Ray& ray, float t);
 // The point of line a-b at height h.

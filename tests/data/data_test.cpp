@@ -21,6 +21,7 @@ std::string GameDir()
 const char* const kExpectedFiles[] = {
     "volumes/language.rkv",
     "volumes/common.rkv",
+    "Data/stripesolid/logic.rkt",
 };
 
 // Text ids the program looks up, with the number of %s it formats them with
@@ -45,6 +46,42 @@ const ExpectedText kExpectedTexts[] = {
     {6012, -1},
     {6029, -1},
     {6043, 0},
+    // The eight-ball game's rules texts.
+    {7001, 0},
+    {7002, 1},
+    {7003, 1},
+    {7004, 1},
+    {7005, 1},
+    {7008, 0},
+    {7009, -1},
+    {7010, -1},
+    {7015, -1},
+    {7016, -1},
+    {7017, 0},
+    {7018, 0},
+    {7019, 0},
+    {7020, 0},
+    {7021, 0},
+    {7022, 0},
+    {7023, 0},
+    {7024, 0},
+    {7025, 0},
+    {7026, 0},
+    {7027, 0},
+    {7028, 3},
+    {7029, 3},
+    {7030, 1},
+    {7031, 0},
+    {7032, -1},
+    {7033, 1},
+    {7034, 0},
+    {7035, 0},
+    {7036, 0},
+    {7037, 1},
+    {7052, 0},
+    {7053, 0},
+    {7057, 0},
+    {7058, 0},
 };
 
 int CountStrings(const char* text)
@@ -71,19 +108,25 @@ protected:
         ASSERT_EQ(RKMountVolume((dir + "\\volumes\\common.rkv").c_str(), 8), 0);
         m_language = RKText::Load(10000, "language.rkt", 0);
         m_misc = RKText::Load(6000, "misctext.rkt", 0);
+        // A match mounts the game's data folder for its rules texts.
+        ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), 17), 0);
+        m_logic = RKText::Load(7000, "logic.rkt", 0);
     }
     void TearDown() override
     {
+        if (m_logic)
+            m_logic->Delete();
         if (m_misc)
             m_misc->Delete();
         if (m_language)
             m_language->Delete();
-        for (std::uint32_t group : {21u, 15u, 11u, 8u})
+        for (std::uint32_t group : {21u, 17u, 15u, 11u, 8u})
             RKUnmountVolumes(group);
     }
 
     RKText* m_language = nullptr;
     RKText* m_misc = nullptr;
+    RKText* m_logic = nullptr;
 };
 
 TEST_F(ProgramFolder, HoldsEveryFileTheProgramOpens)

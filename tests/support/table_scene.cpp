@@ -1,0 +1,93 @@
+#include "tests/support/table_scene.h"
+
+#include "game/core/balls.h"
+#include "game/core/geometry.h"
+#include "game/core/logicclock.h"
+#include "game/core/physics.h"
+#include "game/core/util.h"
+#include "platform/path.h"
+#include "rigkit/random.h"
+#include "rigkit/volume.h"
+#include "rigkit/window.h"
+
+#include <bit>
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+constexpr std::uint32_t kGamePriority = 10;
+}
+
+bool LoadEightBallTable(const std::string& gameDir)
+{
+    const std::string dir = plat::ToDosPath(gameDir);
+    if (dir.size() >= sizeof g_RKProgramDir)
+        return false;
+    std::strncpy(g_RKProgramDir, dir.c_str(), sizeof g_RKProgramDir - 1);
+    if (RKMountVolume((dir + "\\volumes\\games\\stripesolid.rkv").c_str(), kGamePriority) != 0)
+        return false;
+    return LoadTablePicture(g_TabletopTexture, "tabletop.bmp")
+        && LoadTablePicture(g_RailsTexture, "rails.bmp")
+        && LoadTableGeometry({"stripesolid", kBallCount, 0, 0});
+}
+
+void UnloadEightBallTable()
+{
+    FreeTablePictures();
+    ClearTableGeometry();
+    RKUnmountVolumes(kGamePriority);
+}
+
+void RackBalls(std::uint32_t seed)
+{
+    std::memset(g_Balls, 0, sizeof g_Balls);
+    g_LogicClock = LogicClock{};
+    g_RandomSeed = seed;
+    RKRandomSeed();
+    for (int i = 0; i < kBallCount; ++i) {
+        g_Balls[i].m_onTable = 1;
+        ResetBall(i);
+    }
+}
+
+void StartBreak()
+{
+    g_Balls[0].m_velocity = {3.0f, 0.02f, 0.0f};
+}
+
+int RunUntilRest(int limit)
+{
+    for (int frame = 1; frame <= limit; ++frame) {
+        g_LogicClock.m_pendingFrames = 1;
+        StepPhysics();
+        if (!AnyBallMoving())
+            return frame;
+    }
+    return limit + 1;
+}
+
+std::uint64_t BallStateHash()
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint32_t w) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (w >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
+    auto mixFloat = [&mix](float v) { mix(std::bit_cast<std::uint32_t>(v)); };
+    for (const BallState& b : g_Balls) {
+        mix(b.m_onTable);
+        mix(b.m_droppedOut);
+        mix(static_cast<std::uint32_t>(b.m_pocket));
+        for (float v : {b.m_position.x, b.m_position.y, b.m_position.z, b.m_velocity.x, b.m_velocity.y,
+                 b.m_velocity.z, b.m_spin.x, b.m_spin.y, b.m_spin.z, b.m_flashTimer})
+            mixFloat(v);
+        for (float v : b.m_orientation.m)
+            mixFloat(v);
+    }
+    return h;
+}
+
+} // namespace testsupport

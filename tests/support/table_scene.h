@@ -1,0 +1,27 @@
+#pragma once
+// The eight-ball table of the built program folder, loaded the way a match
+// loads it, and the scenes the table tests and the physics benchmarks play
+// on it.
+
+#include <cstdint>
+#include <string>
+
+namespace testsupport {
+
+// Mounts the game's volume of the program folder gameDir (a host path) and
+// reads the table's geometry and maps; false when any of it is missing.
+bool LoadEightBallTable(const std::string& gameDir);
+void UnloadEightBallTable();
+
+// All sixteen balls on their rack places, the small drift of a fresh rack
+// drawn from seed; nothing moves but that drift.
+void RackBalls(std::uint32_t seed);
+// The break: the cue ball driven at the rack's apex at full speed.
+void StartBreak();
+// Runs logic frames one at a time until no ball moves; the frames run, or
+// limit + 1 when the balls were still moving.
+int RunUntilRest(int limit);
+// Every ball's state that the physics decides, hashed bit for bit.
+std::uint64_t BallStateHash();
+
+} // namespace testsupport

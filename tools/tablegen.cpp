@@ -1,0 +1,68 @@
+// The table maker: tablegen <table.txt> <out folder> [<preview folder>].
+// Writes geometry.ini, table.dat, tabletop.bmp, rails.bmp and floor.bmp
+// from one table description (tools/lib/table_design.h); with a preview
+// folder, PNG copies of the pictures to look at.
+
+#include "platform/hostfs.h"
+#include "tools/lib/table_art.h"
+#include "tools/lib/table_design.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool Write(const std::string& path, const std::string& bytes)
+{
+    if (plat::WriteFileAtomic(path, bytes))
+        return true;
+    std::fprintf(stderr, "tablegen: cannot write %s\n", path.c_str());
+    return false;
+}
+
+bool WritePicture(
+    const std::string& dir, const std::string& preview, const std::string& name, const writers::Image& image)
+{
+    if (!writers::WriteBmp24(dir + "/" + name + ".bmp", image)) {
+        std::fprintf(stderr, "tablegen: cannot write %s.bmp\n", name.c_str());
+        return false;
+    }
+    return preview.empty() || writers::WritePng(preview + "/" + name + ".png", image);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tablegen <table.txt> <out folder> [<preview folder>]\n");
+        return 1;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        std::fprintf(stderr, "tablegen: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string error;
+    writers::TableDescription description;
+    writers::TableModel model;
+    if (!writers::ParseTableDescription(text.str(), &description, &error)
+        || !writers::BuildTableModel(description, &model, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const std::string dir = argv[2];
+    const std::string preview = argc == 4 ? argv[3] : "";
+    const std::vector<std::uint8_t> dat = writers::EncodeTableDat(model);
+    const writers::TablePictures pictures = writers::DrawTablePictures(model);
+    const bool ok = Write(dir + "/geometry.ini", writers::FormatGeometryIni(model))
+        && Write(dir + "/table.dat", std::string(dat.begin(), dat.end()))
+        && WritePicture(dir, preview, "tabletop", pictures.tabletop)
+        && WritePicture(dir, preview, "rails", pictures.rails)
+        && WritePicture(dir, preview, "floor", writers::DrawFloor());
+    return ok ? 0 : 1;
+}
