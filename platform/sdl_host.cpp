@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace plat::host {
@@ -102,7 +103,7 @@ bool Convert(const SDL_Event& ev, HostEvent& out)
         out = HostEvent{};
         out.type = HostEventType::Text;
         out.time = timeGetTime();
-        std::strncpy(out.text, ev.text.text, sizeof out.text - 1);
+        std::snprintf(out.text, sizeof out.text, "%s", ev.text.text);
         return true;
     case SDL_QUIT:
         out = HostEvent{};

@@ -888,7 +888,10 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         } else {
             if (!lines.empty() && !Trim(lines.back()).empty())
                 lines.emplace_back();
-            lines.push_back("[" + std::string(sec) + "]");
+            std::string header = "[";
+            header += sec;
+            header += ']';
+            lines.push_back(header);
             lines.push_back(std::string(k) + "=" + value);
             changed = true;
         }

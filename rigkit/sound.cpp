@@ -1,5 +1,11 @@
 #include "rigkit/sound.h"
 
+namespace {
+std::vector<SoundPlayForTest> s_plays;
+// Only the latest plays are kept, so a long session does not grow the log.
+constexpr std::size_t kKeptPlays = 1024;
+} // namespace
+
 int RKSound::Stop(int)
 {
     return 0;
@@ -12,4 +18,27 @@ int RKSound::Suspend(int, int)
 
 void RKSound::Service()
 {
+}
+
+std::uint32_t RKSound::Play(int handle, int, int flags, int, int volume, int)
+{
+    if (s_plays.size() == kKeptPlays)
+        s_plays.erase(s_plays.begin());
+    s_plays.push_back({handle, flags, volume});
+    return 0;
+}
+
+bool RKSound::IsPlaying(int)
+{
+    return false;
+}
+
+const std::vector<SoundPlayForTest>& SoundPlaysForTest()
+{
+    return s_plays;
+}
+
+void ResetSoundPlaysForTest()
+{
+    s_plays.clear();
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The library's sound front. Stand-in until the sound devices land: no
-// device is registered, so every call reaches nothing and answers 0.
+// device is registered, so nothing is heard and every call answers 0; the
+// plays asked for are kept, so tests can see which sounds the game asks for.
+
+#include <cstdint>
+#include <vector>
 
 class RKSound {
 public:
@@ -10,4 +14,18 @@ public:
     // Once per frame from the game loops: lets every device do its
     // periodic work.
     static void Service();
+    // Starts sound handle; without devices nothing plays and the answer is
+    // 0 (no channel).
+    static std::uint32_t Play(int handle, int priority, int flags, int pan, int volume, int frequency);
+    // Whether handle (a device's base handle: anything on it) plays.
+    static bool IsPlaying(int handle);
 };
+
+// Test seam: the plays asked for since the last reset, in order.
+struct SoundPlayForTest {
+    int handle;
+    int flags;
+    int volume;
+};
+const std::vector<SoundPlayForTest>& SoundPlaysForTest();
+void ResetSoundPlaysForTest();

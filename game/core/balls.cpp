@@ -1,16 +1,26 @@
 #include "game/core/balls.h"
 
+#include "game/core/catalogue.h"
 #include "game/core/history.h"
+#include "game/core/match.h"
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
+#include "game/core/soundmgr.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/cue.h"
 #include "game/play/effects.h"
 #include "game/play/gamescreen.h"
+#include "game/view/ballpass.h"
 #include "game/view/camera.h"
+#include "game/view/fonts.h"
+#include "game/view/present.h"
 #include "game/view/shaders.h"
+#include "game/view/spancollector.h"
+#include "game/view/spans.h"
+#include "game/view/sprite.h"
+#include "game/view/surface.h"
 #include "platform/time.h"
 
 #include <cmath>
@@ -19,6 +29,17 @@
 
 BallState g_Balls[kBallCount] = {};
 Vec3 g_RackPositions[kBallCount] = {};
+
+// In this order: they are made before the program starts and let go in the
+// reverse one at its end (the table surface first, the sprites last).
+Sprite g_BallSprites[kBallCount];
+Sprite g_ShadowSprites[kBallCount];
+Sprite g_CueSprite;
+SpanCollector g_SpanCollector;
+DDSurface g_TableSurface;
+SurfaceView g_PrimaryView;
+SurfaceView g_RenderTarget;
+SurfaceView g_TableBuffer;
 
 RgbColour g_BallColours[kBallCount] = {
     {50, 50, 50},
@@ -61,7 +82,15 @@ constexpr std::int32_t kDriftCentre = 512;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kSinEntriesPerRadian = 159.15494f;
 
-int s_rackBallCount = kBallCount;
+int s_rackBallCountForTest = -1;
+
+// The clack of a new rack.
+constexpr std::int32_t kRackSound = 3020;
+
+int ClampBallCount(int count)
+{
+    return count < 0 ? 0 : (count > kBallCount ? kBallCount : count);
+}
 
 float DriftComponent()
 {
@@ -73,12 +102,14 @@ float DriftComponent()
 
 int RackBallCount()
 {
-    return s_rackBallCount;
+    if (s_rackBallCountForTest >= 0)
+        return s_rackBallCountForTest;
+    return g_CurrentGame ? ClampBallCount(g_CurrentGame->NumBalls) : kBallCount;
 }
 
 void SetRackBallCountForTest(int count)
 {
-    s_rackBallCount = count < 0 ? 0 : (count > kBallCount ? kBallCount : count);
+    s_rackBallCountForTest = count < 0 ? -1 : ClampBallCount(count);
 }
 
 void ResetBall(int i)
@@ -138,6 +169,21 @@ void NewRack()
     if (g_CueStick)
         g_CueStick->m_aimPoint = g_RackPositions[1];
 
+    g_CueSprite.m_valid = 0;
+    InvalidateBallSprites();
+    if (!g_AutoView) {
+        if (g_Camera)
+            g_Camera->SelectViewForCueBall(kViewLastPreset);
+    } else {
+        // On a preset the background stays: only the balls are drawn anew.
+        InvalidateBallSprites();
+        RenderBalls();
+        CopyTableBufferToBackBuffer();
+        InvalidateScreen();
+        g_PresentFrame(1);
+        InvalidateBallSprites();
+    }
+
     if (g_GameScreen)
         g_GameScreen->ClearBallTray();
     if (g_CueStick)
@@ -151,6 +197,8 @@ void NewRack()
         g_GameScreen->ResetForRack();
         g_GameScreen->StartSignature();
     }
+    if (g_SoundManager)
+        g_SoundManager->PlaySfx(kRackSound, -1);
 }
 
 void InitGameGlobals()
@@ -185,6 +233,8 @@ void InitGameGlobals()
     }
 
     g_Camera = new (std::nothrow) Camera;
+    CreateGameFont(1, "font001.kla");
+    CreateGameFont(2, "font002.kla");
 
     g_NetworkMode = 0;
 }

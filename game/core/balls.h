@@ -107,8 +107,25 @@ void InitGameGlobals();
 // The sine of an angle in radians, from g_SinTable.
 float FastSin(float angle);
 
-// The balls the current game racks, cue ball included: 16 until the game
-// catalogue gives each game its own count. Test seam: sets it (kept within
-// 0..16).
+// The balls the current game racks, cue ball included: the game's own count
+// (kept within 0..16), 16 outside a match. Test seam: sets it instead (kept
+// within 0..16); a negative count gives the game's back.
 int RackBallCount();
 void SetRackBallCountForTest(int count);
+
+class Sprite;
+class SpanCollector;
+class DDSurface;
+class SurfaceView;
+// Objects of the table view that live for the whole run, made before the
+// program starts in this order and let go in the reverse one: the cached
+// pictures of resting balls and their shadows, of the cue, the span
+// collector, the surface behind the table buffer and the three views.
+extern Sprite g_BallSprites[kBallCount];
+extern Sprite g_ShadowSprites[kBallCount];
+extern Sprite g_CueSprite;
+extern SpanCollector g_SpanCollector;
+extern DDSurface g_TableSurface;
+extern SurfaceView g_PrimaryView;
+extern SurfaceView g_RenderTarget;
+extern SurfaceView g_TableBuffer;

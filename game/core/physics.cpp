@@ -1,10 +1,13 @@
 #include "game/core/physics.h"
 
 #include "game/core/balls.h"
+#include "game/core/bots.h"
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
 #include "game/core/poolmatch.h"
+#include "game/core/soundmgr.h"
 #include "game/core/util.h"
+#include "game/netplay/netplay.h"
 #include "rigkit/random.h"
 
 #include <algorithm>
@@ -15,6 +18,11 @@
 namespace {
 
 std::uint32_t s_framesRun = 0;
+
+// Computer players' chat types for a ball that fell to the floor: after the
+// local player's shot, and after another player's.
+constexpr int kChatOwnBallOnFloor = 10;
+constexpr int kChatOtherBallOnFloor = 11;
 std::optional<bool> s_movingOverride;
 
 // The rules through the match record's slots. Outside a match no plug-in
@@ -51,19 +59,28 @@ bool RackOver()
     return g_Match.m_rackOver != 0;
 }
 
-// Sounds and network hooks are not wired yet: these stand where their
-// calls go.
-void PlaySfx(std::int32_t, int)
+void PlaySfx(std::int32_t id, int volume)
 {
+    if (g_SoundManager)
+        g_SoundManager->PlaySfx(id, volume);
 }
-void PlayVoice(std::int32_t)
+void PlayVoice(std::int32_t id)
 {
+    if (g_SoundManager)
+        g_SoundManager->Play(id, -1);
 }
-void RunNetworkFrameHooks(std::uint32_t)
+void RunNetworkFrameHooks(std::uint32_t frame)
 {
+    if (!g_NetworkMode)
+        return;
+    BuildSyncPackets(frame);
+    ApplySyncPackets(frame);
 }
+// A computer player in the game may remark on a ball that fell to the floor.
 void BallOnFloorChat()
 {
+    if (g_NetworkMode)
+        BotChat(m_turnID == g_NetLocalPlayerId ? kChatOwnBallOnFloor : kChatOtherBallOnFloor);
 }
 
 constexpr float kSpeedLimitSq = 9.0f;

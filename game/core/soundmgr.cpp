@@ -3,6 +3,7 @@
 #include "game/core/catalogue.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
+#include "rigkit/sound.h"
 #include "rigkit/volume.h"
 
 SoundManager* g_SoundManager = nullptr;
@@ -14,6 +15,8 @@ namespace {
 constexpr std::uint32_t kSoundsVolumePriority = 5;
 constexpr std::uint32_t kMusicVolumePriority = 7;
 constexpr std::uint32_t kSoundFolderPriority = 14;
+// The voice device's base handle: asking it whether it plays asks for any voice.
+constexpr int kVoiceDevice = 5000;
 
 void MountLocatedVolume(const char* name, std::uint32_t priority)
 {
@@ -103,6 +106,30 @@ void SoundManager::ToggleSfx()
 void SoundManager::ToggleVoice()
 {
     m_switches ^= kSoundVoice;
+}
+
+void SoundManager::Play(std::int32_t id, int volume)
+{
+    switch (id / 1000) {
+    case 3:
+        PlaySfx(id, volume);
+        break;
+    case 4:
+        PlayMusic(id, volume);
+        break;
+    case 5:
+        if ((m_switches & kSoundVoice) && !RKSound::IsPlaying(kVoiceDevice))
+            RKSound::Play(id, 0, 0, 0, volume, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void SoundManager::PlaySfx(std::int32_t id, int volume)
+{
+    if (m_switches & kSoundEffects)
+        RKSound::Play(id, 0, 0, 0, volume, 0);
 }
 
 // Without a music device no tune ever plays, so there is nothing to start:

@@ -45,6 +45,12 @@ public:
     // Starts the tune id (kRandomMusic: one of three) unless it plays
     // already, music is off or paused. Volume -1 is the tune's own volume.
     void PlayMusic(std::int32_t id, int volume);
+    // By the id's thousand: 3xxx an effect when effects are on, 4xxx the
+    // music, 5xxx a voice when voices are on and no voice plays (a voice
+    // never cuts into another). Volume -1 is the sound's own.
+    void Play(std::int32_t id, int volume);
+    // An effect, when effects are on.
+    void PlaySfx(std::int32_t id, int volume);
 
     std::uint32_t m_switches = 0;
     // The tune the game plays and restarts; 0 until a game sets it.

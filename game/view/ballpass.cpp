@@ -1,5 +1,8 @@
 #include "game/view/ballpass.h"
 
+#include "game/core/balls.h"
+#include "game/view/sprite.h"
+
 namespace {
 
 BallPassCalls s_calls;
@@ -14,6 +17,14 @@ void RedrawTable()
 void RenderBalls()
 {
     s_calls.renderBalls++;
+}
+
+void InvalidateBallSprites()
+{
+    for (int i = 0; i < kBallCount; ++i) {
+        g_BallSprites[i].m_valid = 0;
+        g_ShadowSprites[i].m_valid = 0;
+    }
 }
 
 const BallPassCalls& BallPassCallsForTest()

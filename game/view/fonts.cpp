@@ -1,5 +1,7 @@
 #include "game/view/fonts.h"
 
+#include "game/view/sprite.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -9,6 +11,12 @@ TextColour s_textColour;
 DrawnTextForTest s_lastDrawn;
 
 } // namespace
+
+bool CreateGameFont(int, const char* fileName)
+{
+    Sprite glyphs;
+    return glyphs.Load(fileName);
+}
 
 void DrawTextAt(int x, int y, int blendMode, int fontId, const char* format, ...)
 {

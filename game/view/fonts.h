@@ -9,6 +9,9 @@
 void DrawTextAt(int x, int y, int blendMode, int fontId, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// Loads font id from a sprite file of glyphs; false while sprites are a
+// stand-in (no font file can be read yet).
+bool CreateGameFont(int id, const char* fileName);
 // Frees every loaded font; safe to call when none is loaded.
 void FreeGameFonts();
 

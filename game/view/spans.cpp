@@ -3,12 +3,27 @@
 namespace {
 
 int s_restoreCalls = 0;
+int s_invalidateCalls = 0;
 
 } // namespace
 
 void RestoreDirtySpans()
 {
     s_restoreCalls++;
+}
+
+void CopyTableBufferToBackBuffer()
+{
+}
+
+void InvalidateScreen()
+{
+    s_invalidateCalls++;
+}
+
+int InvalidateScreenCallsForTest()
+{
+    return s_invalidateCalls;
 }
 
 int RestoreDirtySpansCallsForTest()
@@ -19,4 +34,5 @@ int RestoreDirtySpansCallsForTest()
 void ResetRestoreDirtySpansCallsForTest()
 {
     s_restoreCalls = 0;
+    s_invalidateCalls = 0;
 }

@@ -5,7 +5,12 @@
 
 // Copies every recorded span back from the background and empties the lists.
 void RestoreDirtySpans();
+// Copies the whole table buffer into the back buffer.
+void CopyTableBufferToBackBuffer();
+// Marks the whole screen for the next present.
+void InvalidateScreen();
 
-// Test seam: the calls since the last reset.
+// Test seams: the calls since the last reset.
 int RestoreDirtySpansCallsForTest();
+int InvalidateScreenCallsForTest();
 void ResetRestoreDirtySpansCallsForTest();

@@ -5,6 +5,9 @@
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
 #include "game/core/physics.h"
+#include "game/core/prefs.h"
+#include "game/view/camera.h"
+#include "game/view/rails.h"
 #include "rigkit/file.h"
 #include "tests/support/table_scene.h"
 
@@ -175,6 +178,22 @@ TEST_F(EightBallTable, Shape_WhatThePhysicsAndRulesRelyOn)
     for (std::uint32_t i = 0; i < g_TableViewPresets.m_count; ++i) {
         const ViewPreset& v = g_TableViewPresets.m_presets[i];
         EXPECT_FALSE(v.m_eye.x == v.m_target.x && v.m_eye.y == v.m_target.y) << "view " << i;
+    }
+}
+
+TEST_F(EightBallTable, Geometry_HandedToTheCameraAndTheRails)
+{
+    Camera camera;
+    g_Camera = &camera;
+    g_Prefs.UseQuillsCode = 1;
+    ResetPrepareRailGeometryCallsForTest();
+    ASSERT_TRUE(LoadTableGeometry({"stripesolid", kBallCount, 0, 0}));
+    g_Camera = nullptr;
+    EXPECT_EQ(PrepareRailGeometryCallsForTest(), 1);
+    ASSERT_EQ(camera.m_presetCount, g_TableViewPresets.m_count);
+    for (std::uint32_t i = 0; i < camera.m_presetCount; ++i) {
+        EXPECT_EQ(camera.m_presetEye[i].z, g_TableViewPresets.m_presets[i].m_eye.z);
+        EXPECT_EQ(camera.m_presetTarget[i].x, g_TableViewPresets.m_presets[i].m_target.x);
     }
 }
 

@@ -1,15 +1,21 @@
 #include "game/core/balls.h"
+#include "game/core/catalogue.h"
+#include "game/core/match.h"
 
 #include "game/core/prefs.h"
+#include "game/core/soundmgr.h"
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
+#include "game/view/ballpass.h"
 #include "game/view/camera.h"
 #include "game/view/shaders.h"
+#include "game/view/sprite.h"
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/profile.h"
+#include "rigkit/sound.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +141,61 @@ TEST_F(RackTest, NewRack_FullGame_EveryBallOnItsPlaceInOrder)
     EXPECT_EQ(g_ShotGuideDirty, 1);
 }
 
+// The table view after a rack: every cached picture out of date; a free
+// camera goes to the last preset, a camera on a preset redraws the balls
+// over the background it keeps. The rack clacks.
+class NewRackView : public RackTest, public testsupport::ConfigDirFixture {
+protected:
+    NewRackView()
+    {
+        g_SoundManager = &m_sound;
+        m_sound.m_switches = kSoundEffects;
+        m_camera.m_presetCount = 6;
+        m_camera.m_presetEye[5] = {0.0f, -26.0f, 126.0f};
+        g_Camera = &m_camera;
+        ResetBallPassCallsForTest();
+        ResetSoundPlaysForTest();
+        g_CueSprite.m_valid = 1;
+        for (int i = 0; i < kBallCount; ++i)
+            g_BallSprites[i].m_valid = g_ShadowSprites[i].m_valid = 1;
+    }
+    ~NewRackView() override
+    {
+        g_SoundManager = nullptr;
+        g_Camera = nullptr;
+        g_AutoView = 1;
+    }
+
+    SoundManager m_sound;
+    Camera m_camera;
+};
+
+TEST_F(NewRackView, FreeCamera_GoesToTheLastPreset)
+{
+    g_AutoView = 0;
+    NewRack();
+    EXPECT_EQ(m_camera.m_currentPreset, 5u);
+    EXPECT_EQ(g_AutoView, 1);
+    EXPECT_EQ(m_camera.m_eye.z, 126.0f);
+    EXPECT_EQ(BallPassCallsForTest().renderBalls, 0);
+    EXPECT_EQ(g_CueSprite.m_valid, 0);
+    for (int i = 0; i < kBallCount; ++i)
+        EXPECT_EQ(g_BallSprites[i].m_valid + g_ShadowSprites[i].m_valid, 0) << i;
+    ASSERT_EQ(SoundPlaysForTest().size(), 1u);
+    EXPECT_EQ(SoundPlaysForTest()[0].handle, 3020);
+    EXPECT_EQ(SoundPlaysForTest()[0].volume, -1);
+}
+
+TEST_F(NewRackView, OnAPreset_RedrawsTheBallsOnly)
+{
+    m_camera.m_currentPreset = 2;
+    NewRack();
+    EXPECT_EQ(m_camera.m_currentPreset, 2u);
+    EXPECT_EQ(BallPassCallsForTest().renderBalls, 1);
+    EXPECT_EQ(BallPassCallsForTest().redrawTable, 0);
+    EXPECT_EQ(g_BallSprites[3].m_valid, 0);
+}
+
 TEST_F(RackTest, NewRack_FewerBalls_OthersStayOffWhereTheyWere)
 {
     for (BallState& ball : g_Balls) {
@@ -161,12 +222,19 @@ TEST_F(RackTest, NewRack_FewerBalls_OthersStayOffWhereTheyWere)
     }
 }
 
-TEST_F(RackTest, RackBallCount_KeptWithinTheTable)
+TEST_F(RackTest, RackBallCount_TheGamesOwnKeptWithinTheTable)
 {
+    GameConfig game;
+    g_CurrentGame = &game;
+    SetRackBallCountForTest(-1);
+    for (const auto& [numBalls, racked] : {std::pair{10, 10}, {40, kBallCount}, {-3, 0}}) {
+        game.NumBalls = numBalls;
+        EXPECT_EQ(RackBallCount(), racked) << numBalls;
+    }
+    g_CurrentGame = nullptr;
+    EXPECT_EQ(RackBallCount(), kBallCount) << "outside a match";
     SetRackBallCountForTest(40);
     EXPECT_EQ(RackBallCount(), kBallCount);
-    SetRackBallCountForTest(-3);
-    EXPECT_EQ(RackBallCount(), 0);
 }
 
 struct SinCase {

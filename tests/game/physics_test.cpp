@@ -3,6 +3,10 @@
 #include "game/core/balls.h"
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
+#include "game/core/poolmatch.h"
+#include "game/core/soundmgr.h"
+#include "rigkit/sound.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +316,216 @@ TEST_F(PhysicsTest, AnyBallMoving_OnlyForBallsOnTheTable)
     SetAnyBallMovingForTest(false);
     EXPECT_FALSE(AnyBallMoving());
     ClearAnyBallMovingForTest();
+}
+
+// ---------------------------------------------------------------- sounds and rules
+
+// What the physics told the rules, through slots a plug-in would fill.
+struct RulesLog {
+    std::vector<int> cushionHits;
+    std::vector<int> offTableQueries; // ball numbers of query '5'
+    std::uint32_t flags = 0;
+};
+RulesLog s_rules;
+
+void LogCushionHit(BallState* ball)
+{
+    s_rules.cushionHits.push_back(ball->m_number);
+}
+std::intptr_t LogQuery(std::int32_t code, std::intptr_t a, std::intptr_t)
+{
+    if (code == '5')
+        s_rules.offTableQueries.push_back(static_cast<int>(a));
+    return 0;
+}
+std::uint32_t TestFlags(std::uint32_t bits)
+{
+    return s_rules.flags & bits;
+}
+void SetFlags(std::uint32_t bits)
+{
+    s_rules.flags |= bits;
+}
+
+class PhysicsSounds : public PhysicsTest, public testsupport::ConfigDirFixture {
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        m_sound.m_switches = kSoundEffects | kSoundVoice;
+        g_SoundManager = &m_sound;
+        s_rules = RulesLog{};
+        g_Match.m_onCushionHit = LogCushionHit;
+        g_Match.m_queryRules = LogQuery;
+        g_Match.m_testFlags = TestFlags;
+        g_Match.m_setFlags = SetFlags;
+        ResetSoundPlaysForTest();
+    }
+    void TearDown() override
+    {
+        g_Match.m_onCushionHit = nullptr;
+        g_Match.m_queryRules = nullptr;
+        g_Match.m_testFlags = nullptr;
+        g_Match.m_setFlags = nullptr;
+        g_SoundManager = nullptr;
+        PhysicsTest::TearDown();
+    }
+
+    // How often each sound id was asked for, and the volume of the last.
+    static int Plays(int id, int* volume = nullptr)
+    {
+        int n = 0;
+        for (const SoundPlayForTest& p : SoundPlaysForTest()) {
+            if (p.handle == id) {
+                ++n;
+                if (volume)
+                    *volume = p.volume;
+            }
+        }
+        return n;
+    }
+    static int PlaysBetween(int first, int last)
+    {
+        int n = 0;
+        for (int id = first; id <= last; ++id)
+            n += Plays(id);
+        return n;
+    }
+
+    SoundManager m_sound;
+};
+
+TEST_F(PhysicsSounds, OffTheTable_SinksFallsRestsOnTheFloorOncePerShotVoice)
+{
+    FreeTablePictures(); // nothing but floor
+    BallState& b = Put(4, {0.0f, 0.0f, 1.2f}, {0.3f, 0.0f, -0.4f});
+    int frames = 0;
+    while (b.m_onTable && frames < 2000) {
+        MoveBall(4);
+        ++frames;
+    }
+    ASSERT_EQ(b.m_onTable, 0) << "came to rest on the floor";
+    EXPECT_EQ(b.m_position.z, -9.0f);
+    EXPECT_EQ(Plays(3038), 1) << "the drop below the cloth, once";
+    EXPECT_EQ(PlaysBetween(3039, 3043), 1) << "the landing";
+    EXPECT_EQ(Plays(5033), 1);
+    EXPECT_EQ(s_rules.offTableQueries, std::vector<int>{4});
+    EXPECT_EQ(s_rules.flags, 2048u);
+
+    // A second ball off the table in the same shot: no second voice.
+    BallState& c = Put(6, {0.0f, 3.0f, -8.99f}, {0.01f, 0.0f, -0.02f});
+    MoveBall(6);
+    EXPECT_EQ(c.m_onTable, 0);
+    EXPECT_EQ(Plays(5033), 1);
+    EXPECT_EQ(s_rules.offTableQueries, (std::vector<int>{4, 6}));
+}
+
+// The cushion's sound by the speed the ball leaves it with, none for a ball
+// whose centre is below the cloth's level (in a jaw); the rules hear of
+// every touch.
+struct CushionSound {
+    const char* name;
+    float z;
+    float speed;
+    int volume; // -1: no sound
+};
+
+class CushionSounds : public PhysicsSounds, public testing::WithParamInterface<CushionSound> { };
+
+TEST_P(CushionSounds, ByTheSpeedAfterTheBounce)
+{
+    const CushionSound& c = GetParam();
+    WallAtX10(0.6f); // a bank: the ball leaves with 0.6 of its speed
+    Put(2, {8.99f, 0.0f, c.z}, {c.speed, 0.0f, 0.0f});
+    MoveBall(2);
+    EXPECT_EQ(s_rules.cushionHits, std::vector<int>{2});
+    int volume = -2;
+    EXPECT_EQ(Plays(3012, &volume), c.volume < 0 ? 0 : 1);
+    if (c.volume >= 0) {
+        EXPECT_EQ(volume, c.volume);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cushion, CushionSounds,
+    testing::Values(CushionSound{"Hard_65", 1.0f, 3.0f, 65}, CushionSound{"Firm_55", 1.0f, 0.5f, 55},
+        CushionSound{"Soft_45", 1.0f, 0.1f, 45}, CushionSound{"Touch_0", 1.0f, 0.03f, 0},
+        CushionSound{"BelowTheCloth_Silent", 0.9f, 0.5f, -1}),
+    [](const testing::TestParamInfo<CushionSound>& info) { return std::string(info.param.name); });
+
+// Ball on ball: a hard click, a click, a tap, or nothing, by the speed
+// along the line of centres.
+TEST_F(PhysicsSounds, BallContact_SoundBySpeed)
+{
+    const std::pair<float, std::pair<int, int>> cases[]
+        = {{2.0f, {3001, 3003}}, {0.5f, {3004, 3004}}, {0.05f, {3005, 3005}}, {0.02f, {0, 0}}};
+    for (const auto& [speed, ids] : cases) {
+        ResetSoundPlaysForTest();
+        // Where the frame's move left them: overlapping.
+        Put(0, {0.0f, 0.0f, 1.0f}, {speed, 0.0f, 0.0f});
+        Put(1, {1.5f, 0.0f, 1.0f});
+        CollideBalls(0, 1);
+        const int expected = ids.first == 0 ? 0 : 1;
+        EXPECT_EQ(static_cast<int>(SoundPlaysForTest().size()), expected) << speed;
+        if (expected) {
+            EXPECT_EQ(PlaysBetween(ids.first, ids.second), 1) << speed;
+        }
+    }
+}
+
+// What the rules answer to a contact decides the response.
+std::int32_t s_contactAnswer = 1;
+std::int32_t AnswerContact(BallState*, BallState*)
+{
+    return s_contactAnswer;
+}
+
+struct ContactAnswer {
+    const char* name;
+    std::int32_t answer;
+    bool aPushedBack;
+    bool bPushedOn;
+    bool flashAndSound;
+};
+
+class ContactAnswers : public PhysicsSounds, public testing::WithParamInterface<ContactAnswer> { };
+
+TEST_P(ContactAnswers, ChangeTheResponse)
+{
+    const ContactAnswer& c = GetParam();
+    s_contactAnswer = c.answer;
+    g_Match.m_onBallContact = AnswerContact;
+    const Vec3 va{0.4f, 0.0f, 0.0f};
+    Put(0, {0.0f, 0.0f, 1.0f}, va);
+    Put(1, {1.9f, 0.0f, 1.0f});
+    CollideBalls(0, 1);
+    g_Match.m_onBallContact = nullptr;
+    const BallState& a = g_Balls[0];
+    const BallState& b = g_Balls[1];
+    // Pushes are 1.5 times the closing speed when one side alone responds,
+    // the closing speed itself in the normal exchange.
+    const float push = c.flashAndSound ? 0.4f : 0.6f;
+    EXPECT_NEAR(a.m_velocity.x, c.aPushedBack ? va.x - push : va.x, 0.01f);
+    EXPECT_NEAR(b.m_velocity.x, c.bPushedOn ? push : 0.0f, 0.01f);
+    EXPECT_EQ(a.m_flashTimer, c.flashAndSound ? 20.0f : 0.0f);
+    EXPECT_EQ(SoundPlaysForTest().empty(), !c.flashAndSound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ContactAnswers,
+    testing::Values(ContactAnswer{"Zero_NoResponse", 0, false, false, false},
+        ContactAnswer{"Two_OnlyAPushedBack", 2, true, false, false},
+        ContactAnswer{"Three_OnlyBPushedOn", 3, false, true, false},
+        ContactAnswer{"One_NormalExchange", 1, true, true, true}),
+    [](const testing::TestParamInfo<ContactAnswer>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RestingAgainstACushion_ClothBounceLeavesItLow)
+{
+    WallAtX10(0.6f);
+    BallState& b = Put(0, {9.05f, 0.0f, 0.99f}, {0.0f, 0.0f, -0.05f});
+    MoveBall(0);
+    EXPECT_LT(b.m_position.z, 1.0f) << "not lifted onto the cloth's level inside the cushion";
+    Put(1, {0.0f, 0.0f, 0.99f}, {0.0f, 0.0f, -0.05f});
+    MoveBall(1);
+    EXPECT_EQ(g_Balls[1].m_position.z, 1.0f) << "away from cushions the cloth sets it on its level";
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "game/view/rails.h"
+
+namespace {
+int s_prepareCalls = 0;
+}
+
+void PrepareRailGeometry()
+{
+    s_prepareCalls++;
+}
+
+int PrepareRailGeometryCallsForTest()
+{
+    return s_prepareCalls;
+}
+
+void ResetPrepareRailGeometryCallsForTest()
+{
+    s_prepareCalls = 0;
+}

@@ -1,0 +1,15 @@
+#include "game/view/spancollector.h"
+
+SpanCollector::SpanCollector()
+{
+    Reset();
+}
+
+SpanCollector::~SpanCollector()
+{
+    Reset();
+}
+
+void SpanCollector::Reset()
+{
+}

@@ -1,0 +1,6 @@
+#include "game/view/surface.h"
+
+void DDSurface::Release()
+{
+    m_created = false;
+}
