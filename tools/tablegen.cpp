@@ -1,5 +1,5 @@
 // The table maker: tablegen <table.txt> <out folder> [<preview folder>].
-// Writes geometry.ini, table.dat, tabletop.bmp, rails.bmp and floor.bmp
+// Writes geometry.ini, config.ini, table.dat, tabletop.bmp, rails.bmp and floor.bmp
 // from one table description (tools/lib/table_design.h); with a preview
 // folder, PNG copies of the pictures to look at.
 
@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     const std::vector<std::uint8_t> dat = writers::EncodeTableDat(model);
     const writers::TablePictures pictures = writers::DrawTablePictures(model);
     const bool ok = Write(dir + "/geometry.ini", writers::FormatGeometryIni(model))
+        && Write(dir + "/config.ini", writers::FormatConfigIni(model))
         && Write(dir + "/table.dat", std::string(dat.begin(), dat.end()))
         && WritePicture(dir, preview, "tabletop", pictures.tabletop)
         && WritePicture(dir, preview, "rails", pictures.rails)

@@ -21,6 +21,9 @@ std::string GameDir()
 const char* const kExpectedFiles[] = {
     "volumes/language.rkv",
     "volumes/common.rkv",
+    "volumes/games/stripesolid.rkv",
+    "Data/stripesolid/config.ini",
+    "Data/stripesolid/geometry.ini",
     "Data/stripesolid/logic.rkt",
 };
 

@@ -148,6 +148,17 @@ TEST(TableDat, FieldsAtTheirOffsets)
     EXPECT_EQ(u32(xs), u32(xs + 4 * (c - 1)));
 }
 
+TEST(ConfigIni, TheHeadersValuesForTheCatalogue)
+{
+    writers::TableModel m;
+    std::string error;
+    ASSERT_TRUE(writers::BuildTableModel(Parse(kDescription), &m, &error)) << error;
+    const std::string ini = writers::FormatConfigIni(m);
+    for (const char* line : {"[config]\r\n", "GameID=7\r\n", "NumBalls=16\r\n", "players=0,1,0,0\r\n",
+             "LongName=Test Table\r\n", "Dllname=Rules_1\r\n", "[TextureCache]\r\nCount=0\r\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
 TEST(GeometryIni, EdgesReversedAndNumbersExact)
 {
     writers::TableModel m;

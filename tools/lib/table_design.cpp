@@ -575,6 +575,24 @@ std::string FormatGeometryIni(const TableModel& m)
     return s;
 }
 
+std::string FormatConfigIni(const TableModel& m)
+{
+    const TableDescription& d = m.description;
+    auto bit = [&d](int players) { return std::to_string((d.playersMask >> players) & 1); };
+    std::string s = "[config]\r\n";
+    s += "GameID=" + std::to_string(d.gameId) + "\r\n";
+    s += "theme=" + std::to_string(d.theme) + "\r\n";
+    s += "NumBalls=" + std::to_string(d.balls) + "\r\n";
+    s += "GameType=" + std::to_string(d.gameType) + "\r\n";
+    s += "players=" + bit(1) + "," + bit(2) + "," + bit(3) + "," + bit(4) + "\r\n";
+    s += "CueStick=" + std::to_string(d.cueStick) + "\r\n";
+    s += "LongName=" + d.longName + "\r\n";
+    s += "Dllname=" + d.dllName + "\r\n";
+    s += "\r\n[TextureCache]\r\n";
+    s += "Count=" + std::to_string(d.textures.size()) + "\r\n";
+    return s;
+}
+
 std::uint32_t TableDatHeaderSize(const TableModel& m)
 {
     const TableDescription& d = m.description;

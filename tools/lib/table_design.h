@@ -124,6 +124,9 @@ bool BuildTableModel(const TableDescription& description, TableModel* out, std::
 
 // The text form, "geometry.ini".
 std::string FormatGeometryIni(const TableModel& model);
+// The game's "config.ini": the header's values for the catalogue, which
+// reads them instead of table.dat's header when the file is there.
+std::string FormatConfigIni(const TableModel& model);
 // The whole "table.dat": game header, texture block and geometry block.
 std::vector<std::uint8_t> EncodeTableDat(const TableModel& model);
 // Where the geometry block's texture names start in table.dat.
