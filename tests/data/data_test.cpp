@@ -25,6 +25,7 @@ const char* const kExpectedFiles[] = {
     "Data/stripesolid/config.ini",
     "Data/stripesolid/geometry.ini",
     "Data/stripesolid/logic.rkt",
+    "Data/stripesolid/tips.rkt",
 };
 
 // Text ids the program looks up, with the number of %s it formats them with
@@ -85,6 +86,8 @@ const ExpectedText kExpectedTexts[] = {
     {7053, 0},
     {7057, 0},
     {7058, 0},
+    // The game's quick tips: the table is read from its first id on.
+    {3000, -1},
 };
 
 int CountStrings(const char* text)
@@ -114,9 +117,12 @@ protected:
         // A match mounts the game's data folder for its rules texts.
         ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), 17), 0);
         m_logic = RKText::Load(7000, "logic.rkt", 0);
+        m_tips = RKText::Load(3000, "tips.rkt", 0);
     }
     void TearDown() override
     {
+        if (m_tips)
+            m_tips->Delete();
         if (m_logic)
             m_logic->Delete();
         if (m_misc)
@@ -130,6 +136,7 @@ protected:
     RKText* m_language = nullptr;
     RKText* m_misc = nullptr;
     RKText* m_logic = nullptr;
+    RKText* m_tips = nullptr;
 };
 
 TEST_F(ProgramFolder, HoldsEveryFileTheProgramOpens)
