@@ -33,6 +33,16 @@ bool RKSound::IsPlaying(int)
     return false;
 }
 
+bool RKSound::Load(int)
+{
+    return false;
+}
+
+bool RKSound::Unload(int)
+{
+    return true;
+}
+
 const std::vector<SoundPlayForTest>& SoundPlaysForTest()
 {
     return s_plays;

@@ -19,6 +19,12 @@ public:
     static std::uint32_t Play(int handle, int priority, int flags, int pan, int volume, int frequency);
     // Whether handle (a device's base handle: anything on it) plays.
     static bool IsPlaying(int handle);
+    // Loads handle into its device's cache without playing it: false
+    // without devices.
+    static bool Load(int handle);
+    // Drops handle from its device's cache (a base handle: everything);
+    // handle -1 reaches every device.
+    static bool Unload(int handle);
 };
 
 // Test seam: the plays asked for since the last reset, in order.

@@ -22,7 +22,7 @@ constexpr const char* kVolumesFolder = "volumes";
 
 // The one game the stand-in catalogue knows, and the file that shows it is
 // installed.
-constexpr GameConfig kEightBallGame{1, 16, "stripesolid", "stripesolid", "Stripesolid"};
+constexpr GameConfig kEightBallGame{1, 4001, 16, "stripesolid", "stripesolid", "Stripesolid"};
 constexpr const char* kEightBallPlugin = "Stripesolid.so";
 constexpr const char* kPluginFolder = "gamelogic";
 bool s_eightBallListed = false;

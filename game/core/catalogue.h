@@ -40,6 +40,7 @@ void FreeGameCatalogue();
 // A game of the catalogue, as far as the stand-in keeps one.
 struct GameConfig {
     std::int32_t GameID = 0;
+    std::int32_t theme = 4001; // the game's tune
     std::int32_t NumBalls = 16; // balls in play, cue ball included
     char folder[64] = {};
     char LongName[32] = {};

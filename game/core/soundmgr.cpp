@@ -1,6 +1,7 @@
 #include "game/core/soundmgr.h"
 
 #include "game/core/catalogue.h"
+#include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "rigkit/sound.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr std::uint32_t kSoundsVolumePriority = 5;
 constexpr std::uint32_t kMusicVolumePriority = 7;
 constexpr std::uint32_t kSoundFolderPriority = 14;
+// The music device's base handle, and the voices every match loads.
+constexpr int kMusicDevice = 4000;
+constexpr std::int32_t kFirstVoice = 5001;
+constexpr std::int32_t kLastVoice = 5006;
 // The voice device's base handle: asking it whether it plays asks for any voice.
 constexpr int kVoiceDevice = 5000;
 
@@ -106,6 +111,29 @@ void SoundManager::ToggleSfx()
 void SoundManager::ToggleVoice()
 {
     m_switches ^= kSoundVoice;
+}
+
+void SoundManager::StartGameSounds()
+{
+    RKSound::Stop(kMusicDevice);
+    m_currentMusic = g_CurrentGame ? g_CurrentGame->theme : 0;
+    for (std::int32_t id = m_gameSoundFirst; id < m_gameSoundEnd; ++id)
+        RKSound::Load(id);
+    m_musicPause = 0;
+    for (std::int32_t id = kFirstVoice; id <= kLastVoice; ++id)
+        RKSound::Load(id);
+}
+
+void SoundManager::EndGameSounds()
+{
+    RKSound::Stop(-1);
+    for (std::int32_t id = m_gameSoundFirst; id < m_gameSoundEnd; ++id)
+        RKSound::Unload(id);
+    m_currentMusic = 0;
+    m_gameSoundFirst = 0;
+    m_gameSoundEnd = 0;
+    for (std::int32_t id = kFirstVoice; id <= kLastVoice; ++id)
+        RKSound::Unload(id);
 }
 
 void SoundManager::Play(std::int32_t id, int volume)

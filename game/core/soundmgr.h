@@ -31,6 +31,12 @@ public:
     // store.
     void SavePrefs() const;
 
+    // Around a match: the game's tune becomes the current music (it starts
+    // with the loop's next PlayMusic), the game's sounds and the voices are
+    // loaded; at its end everything stops and they are dropped again.
+    void StartGameSounds();
+    void EndGameSounds();
+
     // A level from 0 to kSoundLevelMax is stored, any other changes nothing;
     // each answers the stored level.
     int SetSfxVolume(int level);
