@@ -17,6 +17,20 @@ void Camera::SelectViewForCueBall(std::uint32_t command)
     m_currentPreset = i;
     g_AutoView = 1;
     m_eye = m_presetEye[i];
+    LookAt(m_presetTarget[i]);
+}
+
+void Camera::LookAt(Vec3 target)
+{
+    m_target = target;
+}
+
+void Camera::PrerenderViews()
+{
+    for (std::uint32_t i = 0; i < m_presetCount; ++i) {
+        m_eye = m_presetEye[i];
+        LookAt(m_presetTarget[i]);
+    }
 }
 
 void FreeCamera()

@@ -19,8 +19,14 @@ public:
     // Chooses a preset by command: 69 the last, 70 the third, any other the
     // command modulo the preset count; the view is not shown yet.
     void SelectViewForCueBall(std::uint32_t command);
+    // Turns the view toward target from the eye where it stands.
+    void LookAt(Vec3 target);
+    // Renders and keeps the background of every preset that has none yet,
+    // and leaves the camera on the last one. Nothing is rendered yet.
+    void PrerenderViews();
 
     Vec3 m_eye{1.0f, 0.0f, 140.0f};
+    Vec3 m_target{0.0f, 0.0f, 0.0f};
     Vec3 m_presetEye[kMaxCameraPresets] = {};
     Vec3 m_presetTarget[kMaxCameraPresets] = {};
     std::uint32_t m_presetCount = 0;

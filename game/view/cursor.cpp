@@ -20,6 +20,22 @@ void ReadMousePosition()
     g_MousePos.y = static_cast<float>(p.y);
 }
 
+bool g_SystemCursorShown = true;
+bool g_SoftCursorOn = false;
+
+void ShowSystemCursor(bool show)
+{
+    if (show == g_SystemCursorShown)
+        return;
+    plat::SetCursor(show ? plat::IDC_ARROW : plat::HCURSOR{0});
+    g_SoftCursorOn = !show;
+    g_SystemCursorShown = show;
+}
+
+void FreeCursorSprite()
+{
+}
+
 void DrawCursor()
 {
     s_drawCalls++;

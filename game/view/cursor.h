@@ -1,6 +1,7 @@
 #pragma once
 // The software cursor and the mouse position. Stand-in until the cursor
-// sprite lands: the position is read, the cursor is not drawn.
+// sprite lands: the position is read and the system pointer shown or
+// hidden, the game's own cursor is not drawn.
 
 // The mouse in client coordinates of the main window, whole pixels.
 struct MousePosition {
@@ -13,6 +14,16 @@ extern MousePosition g_MousePos;
 void ReadMousePosition();
 // Draws the cursor after everything else of a frame.
 void DrawCursor();
+// The system's own pointer over the window: shown while a match loads and
+// for boxes, hidden while the game draws its own. Only a change reaches the
+// system.
+void ShowSystemCursor(bool show);
+// 1 while the system's pointer is shown; the game's own cursor is drawn
+// while it is hidden.
+extern bool g_SystemCursorShown;
+extern bool g_SoftCursorOn;
+// Lets go of the cursor's sprite at the end of a match.
+void FreeCursorSprite();
 
 // Test seam: the DrawCursor calls since the last reset.
 int DrawCursorCallsForTest();

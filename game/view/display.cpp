@@ -1,5 +1,7 @@
 #include "game/view/display.h"
 
+#include "game/view/cursor.h"
+
 #include "game/core/startup.h"
 
 namespace {
@@ -63,4 +65,9 @@ void SetDirectDrawAvailableForTest(bool available)
 int SwitchDisplayModeCallsForTest()
 {
     return s_switchDisplayModeCalls;
+}
+
+void SetupGameDisplay()
+{
+    ShowSystemCursor(false);
 }

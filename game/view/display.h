@@ -18,6 +18,10 @@ void SetMainWindowStyle(bool fullscreen);
 // at match end and at shutdown; the hardware display's library is released
 // at program exit only.
 void ShutdownDirectDraw();
+// Sets up the display of a match: the surfaces, the present, the dirty
+// spans and the player-name sprites; hides the system pointer. Stand-in
+// until the display lands: only the pointer is hidden.
+void SetupGameDisplay();
 void ShutdownGdiDisplay();
 void ReleaseDirectDraw();
 

@@ -5,3 +5,7 @@ PresentRoutine g_PresentFrame = PresentNothing;
 void PresentNothing(std::uint8_t)
 {
 }
+
+void FreePresentSpans()
+{
+}

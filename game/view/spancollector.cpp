@@ -13,3 +13,7 @@ SpanCollector::~SpanCollector()
 void SpanCollector::Reset()
 {
 }
+
+void SpanCollector::FreeSprite()
+{
+}

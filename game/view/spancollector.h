@@ -12,4 +12,6 @@ public:
 
     // Forgets what was collected.
     void Reset();
+    // Lets go of the sprite the collector last built.
+    void FreeSprite();
 };

@@ -12,6 +12,10 @@ void RestoreDirtySpans()
     s_restoreCalls++;
 }
 
+void FreeDirtySpans()
+{
+}
+
 void CopyTableBufferToBackBuffer()
 {
 }

@@ -5,6 +5,8 @@
 
 // Copies every recorded span back from the background and empties the lists.
 void RestoreDirtySpans();
+// Lets go of the span lists at the end of a match.
+void FreeDirtySpans();
 // Copies the whole table buffer into the back buffer.
 void CopyTableBufferToBackBuffer();
 // Marks the whole screen for the next present.

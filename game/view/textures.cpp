@@ -1,0 +1,9 @@
+#include "game/view/textures.h"
+
+void LoadTextureCache()
+{
+}
+
+void ClearTextureCache()
+{
+}
