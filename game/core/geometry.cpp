@@ -30,6 +30,7 @@ std::int32_t g_PocketCount = 0;
 
 TablePicture g_TabletopTexture;
 TablePicture g_RailsTexture;
+TablePicture g_FloorTexture;
 
 namespace {
 
@@ -526,6 +527,7 @@ void FreeTablePictures()
 {
     g_TabletopTexture = TablePicture{};
     g_RailsTexture = TablePicture{};
+    g_FloorTexture = TablePicture{};
 }
 
 std::int32_t TableMapAt(float x, float y)

@@ -108,6 +108,9 @@ struct TablePicture {
 
 extern TablePicture g_TabletopTexture;
 extern TablePicture g_RailsTexture;
+// The floor under the table (512 texels wide, tiling); drawn, never read
+// by the physics.
+extern TablePicture g_FloorTexture;
 
 // Takes a .bmp file's bytes and reads its header; false (picture empty) when
 // the header is short or not a bitmap's.
