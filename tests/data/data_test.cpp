@@ -82,6 +82,11 @@ const ExpectedText kExpectedTexts[] = {
     {7053, 0},
     {7057, 0},
     {7058, 0},
+    // The end of the rack: its buttons, and the winner as the other machines
+    // of a network game show it.
+    {7011, -1},
+    {7013, -1},
+    {7038, 1},
 };
 
 int CountStrings(const char* text)
