@@ -1,23 +1,16 @@
 #pragma once
 // The program's side of the rules plug-in interface: the eighteen host
-// services of the match record and the command dispatcher behind
-// m_command.
+// services of the match record, the command dispatcher behind m_command,
+// the flash animations, the rules message and hint lines, and the match
+// operations the play screen and the computer players share (cue ball in
+// hand, spotting a ball, the explosion, the pocket marker).
 //
-// Stand-in until the host services land. What works: every service that
-// only reads or writes the record, the balls, the rack places, the head
-// string, the pockets, the sound manager's game range and the preferences
-// (target ball, next player, bounded formatting, ball in hand, rack-place
-// swaps, ball access, random numbers, the head-string test, pocket
-// selection, flags, scores), and the commands that do only that: 1, 2 and 13
-// (rack over, new rack), 6 (only the record: one rules message per shot and
-// its expiry; no message line is drawn), 10, 11, 16 and 17 (the pocket
-// choice, without flash, aim or camera), 18, 19, 20, 22 (the looks, without
-// the texture cache), 35, 37, 38, 39. What does not: flashes (ShowFlash
-// does nothing), questions (3, 4, 5, 15, 27, 29, 34 ask nobody and answer
-// 0, the second button), the message popup (28), sounds (7, 8), particles
-// and explosions (9, 24, 25, 30, 31), textures (21, 23 answer 0), the panel
-// sprite (32), the turn (33), the respot (36 leaves the mask as it is), the
-// peer wait (41), computer players (42 answers 0) and the music pause (43).
+// What waits for other parts: sprites have no frames and no blit yet, so a
+// flash or an explosion records the frame it would show (Sprite::m_frame)
+// and a sprite without frames ends at once; explosions are not projected
+// onto the screen; the texture cache (commands 21, 22's reload, 23 answers
+// 0) and the music pause (43 answers 0) are not there; the computer players
+// are not there, so no player is a computer player unless a test says so.
 
 #include "game/core/balls.h"
 #include "game/core/poolmatch.h"
@@ -25,10 +18,32 @@
 #include <cstddef>
 #include <cstdint>
 
+class Sprite;
+
 // The shared colour table: indexes 1..10; any other index selects colour 5.
 inline constexpr int kPaletteColours = 10;
 extern RgbColour g_ColourPalette[kPaletteColours];
 const RgbColour& PaletteColour(std::int32_t index);
+
+// The flash animation now playing, null when none. A flash has 1 to
+// kMaxFlashFrames frames; one with none or more shows nothing and ends.
+inline constexpr std::uint32_t kMaxFlashFrames = 500;
+extern Sprite* g_FlashSprite;
+// Frees the flash now playing; nothing when none.
+void FreeFlashSprite();
+
+// One explosion per ball; a null sprite is an idle slot.
+struct ExplosionSlot {
+    Sprite* m_sprite;
+    std::uint32_t m_start; // game time
+    Vec3 m_position;
+};
+extern ExplosionSlot g_ExplosionSlots[kBallCount];
+// Frees every explosion's sprite.
+void ClearExplosions();
+
+// Index + 1 of the player the question on screen asks, 0 before any.
+extern std::int32_t g_AskedPlayer;
 
 // Fills every host-service slot of the record but m_nextPlayerIndex, which
 // the match set-up fills after it has counted the players.
@@ -46,7 +61,11 @@ BallState* GetBall(std::int32_t ball);
 std::uint32_t HostRandom();
 std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b);
 std::int32_t IsBehindHeadString(float x, float y, float z);
+// Starts flash id (1..9 the program's, others named by the rules); while
+// another plays it is queued in state 0 (state 14) and dropped otherwise.
 void ShowFlash(std::int32_t id);
+// Calls pocket 1..pocket count and marks it; any other number does nothing
+// and answers the pocket count.
 std::int32_t SelectPocket(std::int32_t pocket);
 void HostStartArrowEffect(std::int32_t player, std::int32_t value, float x, float y, float z);
 void HostClearArrowEffects();
@@ -55,3 +74,36 @@ void SetMatchFlags(std::uint32_t bits);
 std::uint32_t TestMatchFlags(std::uint32_t bits);
 std::uint32_t ClearMatchFlags(std::uint32_t bits);
 std::int32_t AddPlayerScore(std::int32_t player, std::int32_t points);
+
+// The rules message line (host command 6): the first of a shot only; text
+// id 7000 or more (b < 0 adds the foul flash), or 1 for the scratch message
+// with its flash.
+void ShowGameMessage(std::int32_t id, std::int32_t b);
+// Once per drawn frame: plays the flash, shows the hint line, plays the
+// explosions.
+void UpdateFlashMessage();
+// Puts ball n back on the table at the first free place stepped along x
+// from P, dropping from 30 units above; answers the place (z as given).
+Vec3 SpotBall(std::int32_t n, Vec3 p);
+// Moves p to where the cue ball in hand may go; 1 when it may go there, 0
+// when not (p is then the cue ball's own position) or no ball is in hand.
+std::int32_t ConstrainCueBallPlacement(Vec3& p);
+// Pushes every other ball away from ball a and starts a's explosion.
+void Explosion(std::int32_t a);
+// With a pocket called and no shot under way, marks it again.
+void RefreshPocketMarker();
+void CallClearArrowEffects();
+// The message list of a kind: 0 with bit 0, else 1 with bit 1, else 2.
+int MessageSlotOfKind(std::uint32_t flags);
+
+// Whether player index (0..3) is a computer player that plays its turns.
+bool IsComputerPlayer(std::int32_t player);
+// Whether player index is the one at this machine: always outside network
+// play; in it, when the player's network slot holds the local lobby id.
+bool IsLocalPlayer(std::int32_t player);
+// The player's name, "" outside 0..3.
+const char* PlayerName(std::int32_t player);
+
+// Test seam while the computer players are a stand-in: bit n makes player
+// n a computer player (0, the default: none is).
+void SetComputerPlayersForTest(std::uint32_t mask);

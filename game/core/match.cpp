@@ -1,6 +1,7 @@
 #include "game/core/match.h"
 
 #include "game/core/balls.h"
+#include "game/core/hostservices.h"
 #include "game/core/poolmatch.h"
 #include "game/core/startup.h"
 
@@ -36,6 +37,9 @@ void EndGame()
     if (!g_InGame)
         return;
     g_InGame = false;
+    // The flash and the explosions belong to the match that showed them.
+    FreeFlashSprite();
+    ClearExplosions();
     if (g_CurrentGame)
         g_Match.Teardown();
     g_CurrentGame = nullptr;

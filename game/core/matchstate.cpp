@@ -1,14 +1,311 @@
 #include "game/core/matchstate.h"
 
+#include "game/core/balls.h"
+#include "game/core/bots.h"
+#include "game/core/geometry.h"
+#include "game/core/hostservices.h"
+#include "game/core/mainwnd.h"
+#include "game/core/prefs.h"
+#include "game/core/startup.h"
+#include "game/core/util.h"
+#include "game/netplay/netplay.h"
+#include "game/play/cue.h"
+#include "game/play/effects.h"
+#include "game/play/gamescreen.h"
+#include "game/play/popups.h"
+#include "game/shell/shell.h"
+#include "game/view/ballpass.h"
+
+#include <algorithm>
+#include <cstdio>
+
 namespace {
+
+constexpr std::uint32_t kTieText = 7035;
+constexpr std::uint32_t kTieTextElsewhere = 7036;
+constexpr std::uint32_t kWinnerText = 7037;
+constexpr std::uint32_t kWinnerTextElsewhere = 7038;
+constexpr std::uint32_t kPlayAgainLabel = 7011;
+constexpr std::uint32_t kLeaveLabel = 7013;
+constexpr std::uint32_t kQuitLabel = 6005;
+
+constexpr std::int32_t kShootAgainFlash = 5;
+constexpr std::int32_t kNextPlayerFlash = 4;
+
+// Computer players' chat events.
+constexpr int kChatRackDecidedHere = 6;
+constexpr int kChatRackDecidedElsewhere = 7;
+constexpr int kChatOtherPassesTurn = 8;
+constexpr int kChatOwnPassesTurn = 9;
+
+constexpr std::int32_t kMainMenuState = 1;
+// One attract demo in this many ends with the credits.
+constexpr std::uint32_t kCreditsOneIn = 10;
+
+constexpr std::size_t kTextSize = 256;
 
 int s_updateCalls = 0;
 
+// Until the cursor projects pocket mouths there is never a pocket under the
+// mouse, and until the computer players land there is nobody to step.
+std::int32_t NoPocketUnderMouse()
+{
+    return 0;
+}
+void NoBots(std::int32_t)
+{
+}
+
+PocketUnderMouseRoutine s_pocketUnderMouse = NoPocketUnderMouse;
+UpdateBotsRoutine s_updateBots = NoBots;
+CreditsRoutine s_credits = RunCredits;
+
+std::uint16_t LocalNetStatus()
+{
+    for (const NetPlayerSlot& slot : g_NetPlayerSlots) {
+        if (slot.playerId != 0 && slot.playerId == g_NetLocalPlayerId)
+            return slot.status;
+    }
+    return 0;
+}
+
+void SetLocalNetStatus(std::uint16_t status)
+{
+    SetNetPlayerStatus(g_NetLocalPlayerId, status);
+}
+
+// The end-of-rack text: the winner's name, or the tie. The text is data and
+// takes the name only when it asks for exactly one.
+void RackText(char (&out)[kTextSize], std::uint32_t winnerId, std::uint32_t tieId, const PoolMatch& m)
+{
+    out[0] = '\0';
+    const char* text = LookupText(m.m_outcome < 0 ? winnerId : tieId);
+    if (!text)
+        return;
+    if (m.m_outcome < 0 && TextMatchesFormat(text, "%s")) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::snprintf(out, sizeof out, text, PlayerName(m.m_outcomePlayer));
+#pragma GCC diagnostic pop
+    } else {
+        std::snprintf(out, sizeof out, "%s", text);
+    }
+}
+
+// Back to the main menu after a rack of a local match, now and then by way
+// of the credits.
+void LeaveWithCredits()
+{
+    if (Random() % kCreditsOneIn == 0 && s_credits)
+        s_credits();
+    g_AppState = kMainMenuState;
+}
+
+void NewRackState(PoolMatch& m)
+{
+    FreeFlashSprite();
+    if (g_GameScreen)
+        g_GameScreen->ClearMessages();
+    m.m_calledPocket = 0;
+    m.m_state = 0;
+    m.m_hintText = 0;
+    m.m_flashPhase = 0;
+    m.m_flashStart = 0;
+    m.m_outcomePlayer = 0;
+    m.m_outcome = 0;
+    m.m_messageExpiry = 0;
+    m.m_flags = 0;
+    m.m_rackOver = 0;
+    m.m_scoreDisplay = 1;
+    std::fill(std::begin(m.m_scores), std::end(m.m_scores), 0);
+    std::fill(std::begin(m.m_countersA), std::end(m.m_countersA), 0);
+    std::fill(std::begin(m.m_shots), std::end(m.m_shots), 0);
+    std::fill(std::begin(m.m_countersB), std::end(m.m_countersB), 0);
+    std::fill(std::begin(m.m_groups), std::end(m.m_groups), 0);
+    if (g_NetworkMode)
+        SetLocalNetStatus(kNetStatusNewRack);
+    if (g_CueStick)
+        g_CueStick->m_strokeState = kStrokeIdle;
+    if (g_GameScreen)
+        g_GameScreen->ResetControls(1);
+    NewRack();
+}
+
+void RackWonState(PoolMatch& m)
+{
+    char text[kTextSize];
+    RackText(text, kWinnerText, kTieText, m);
+    const std::uint16_t saved = LocalNetStatus();
+    if (g_NetworkMode && !IsLocalPlayer(m.m_outcomePlayer)) {
+        BotChat(kChatRackDecidedElsewhere);
+        char wait[kTextSize];
+        RackText(wait, kWinnerTextElsewhere, kTieTextElsewhere, m);
+        SetLocalNetStatus(kNetStatusWaitingAnswer);
+        if (ShowInfoPopup(wait) == 1) {
+            m.m_state = kStateNewRack;
+            SetLocalNetStatus(saved);
+        } else {
+            SetLocalNetStatus(kNetStatusLeaving);
+        }
+        return;
+    }
+    BotChat(kChatRackDecidedHere);
+    if (g_NetworkMode)
+        SetLocalNetStatus(kNetStatusAnswering);
+    m.m_state = 0;
+    const bool again
+        = !g_Prefs.AttractDemo && ShowPopup(text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel)) == 1;
+    if (again) {
+        m.m_state = kStateNewRack;
+        if (g_NetworkMode) {
+            SendGenResponse(1);
+            SetLocalNetStatus(saved);
+        }
+        return;
+    }
+    if (g_NetworkMode) {
+        SetLocalNetStatus(kNetStatusLeaving);
+        SendGenResponse(2);
+        return;
+    }
+    // Every local "no" leaves as the demo does, not only the demo's: a
+    // finished rack left in state 0 would keep the table frozen.
+    LeaveWithCredits();
+}
+
+void RackOverState(PoolMatch& m)
+{
+    char text[kTextSize];
+    if (g_NetworkMode && !IsLocalPlayer(m.m_outcomePlayer)) {
+        BotChat(kChatRackDecidedElsewhere);
+        RackText(text, kWinnerTextElsewhere, kTieTextElsewhere, m);
+    } else {
+        BotChat(kChatRackDecidedHere);
+        RackText(text, kWinnerText, kTieText, m);
+    }
+    m.m_state = 0;
+    const bool again = !g_Prefs.AttractDemo
+        && ShowResultsPopup(
+               text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel), LookupText(kQuitLabel))
+            == 1;
+    if (again)
+        m.m_state = kStateNewRack;
+    else
+        g_AppState = kMainMenuState;
+}
+
+void PocketChoice(PoolMatch& m)
+{
+    if ((m.m_flags & kFlagShotUnderWay) || m.m_calledPocket == 0)
+        return;
+    const bool human = IsLocalHumanOnTurn(m);
+    if (m.m_pocketSteps > 0 && human) {
+        m.m_pocketSteps--;
+        HostCommand(kCmdCallPocket, m.m_calledPocket + 1, 0);
+    }
+    const std::int32_t p = s_pocketUnderMouse ? s_pocketUnderMouse() : 0;
+    if (p == 0) {
+        ClearFlareEffects();
+        return;
+    }
+    if (g_MouseLeftDown) {
+        if (human) {
+            ClearFlareEffects();
+            HostCommand(kCmdCallPocket, p, 0);
+        }
+        return;
+    }
+    if (human && !FindEffect(kEffectFlare))
+        StartEffectAtPocket(kEffectFlare, p);
+}
+
 } // namespace
 
-void UpdateMatch(PoolMatch& /*match*/)
+bool IsLocalHumanOnTurn(const PoolMatch& match)
+{
+    const bool onTurn = !g_NetworkMode || m_turnID == g_NetLocalPlayerId;
+    return onTurn && !IsComputerPlayer(match.m_currentPlayer);
+}
+
+void UpdateMatch(PoolMatch& match)
 {
     s_updateCalls++;
+    PoolMatch& m = match;
+    switch (m.m_state) {
+    case kStateNewRack:
+        NewRackState(m);
+        break;
+    case kStateQueuedFlash:
+        if (!g_FlashSprite) {
+            ShowFlash(m.m_outcomePlayer);
+            m.m_outcomePlayer = 0;
+            m.m_outcome = 0;
+            m.m_state = 0;
+        }
+        break;
+    case kStateRackWon:
+        if (!g_FlashSprite)
+            RackWonState(m);
+        break;
+    case kStateRackOver:
+        if (!g_FlashSprite)
+            RackOverState(m);
+        break;
+    default:
+        m.m_outcomePlayer = 0;
+        m.m_outcome = 0;
+        m.m_state = 0;
+        break;
+    }
+
+    PocketChoice(m);
+
+    if (s_updateBots)
+        s_updateBots(m.m_currentPlayer);
+}
+
+void FinishTurn(PoolMatch& match, bool showFlash)
+{
+    PoolMatch& m = match;
+    if (m.m_state == kStateNewRack) {
+        m.m_flags = 0;
+        return;
+    }
+    if (m.m_flags & kFlagKeepTurn) {
+        if (showFlash)
+            ShowFlash(kShootAgainFlash);
+    } else {
+        if (g_NetworkMode)
+            BotChat(m_turnID == g_NetLocalPlayerId ? kChatOwnPassesTurn : kChatOtherPassesTurn);
+        const bool passed = m.m_nextPlayer && m.m_nextPlayer() != 0;
+        if (passed && showFlash) {
+            if (g_NetworkMode)
+                AdvanceNetTurn();
+            ShowFlash(kNextPlayerFlash);
+        } else if (g_NetworkMode) {
+            AdvanceNetTurn();
+        }
+    }
+    HostCommand(kCmdRespot, 0, 0);
+    if (!g_Balls[kCueBall].m_onTable)
+        SpotBall(kCueBall, g_RackPositions[0]);
+    m.m_flags = 0;
+    InvalidateBallSprites();
+}
+
+void SetPocketUnderMouseForTest(PocketUnderMouseRoutine routine)
+{
+    s_pocketUnderMouse = routine ? routine : NoPocketUnderMouse;
+}
+
+void SetUpdateBotsForTest(UpdateBotsRoutine routine)
+{
+    s_updateBots = routine ? routine : NoBots;
+}
+
+void SetCreditsForTest(CreditsRoutine routine)
+{
+    s_credits = routine ? routine : RunCredits;
 }
 
 int UpdateMatchCallsForTest()

@@ -1,7 +1,7 @@
 #pragma once
 // The local cue stick and the play screen's keys. Stand-in until the play
-// screen lands: the cue record is kept, but no cue picture is loaded, no
-// input is read, no shot is made and the keys do nothing.
+// screen lands: the cue record is kept and ShootCueBall strikes the ball,
+// but no cue picture is loaded, no input is read and the keys do nothing.
 
 #include "game/core/vecmath.h"
 
@@ -45,7 +45,9 @@ extern CueStick* g_CueStick;
 // Once per drawn frame: the local player's aiming and stroke.
 void HandleCueInput();
 
-// Strikes the ball with the stroke and the tip offsets.
+// Strikes the ball with the stroke and the tip offsets: its velocity, spin
+// and hop, the miscue colour, the stroke state and the hit sound. (The
+// network's cue-shot packet is not built: network play is a stand-in.)
 void ShootCueBall(CueStick* cue, BallState* ball, const Vec3& stroke, float tipX, float tipY);
 
 // The play screen's keys (virtual-key codes).

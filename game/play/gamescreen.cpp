@@ -1,5 +1,12 @@
 #include "game/play/gamescreen.h"
 
+#include "game/core/hostservices.h"
+#include "game/core/logicclock.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
 GameScreen* g_GameScreen = nullptr;
 Sprite* g_NamePlates[4] = {nullptr, nullptr, nullptr, nullptr};
 std::uint8_t g_ShotGuideDirty = 0;
@@ -8,13 +15,26 @@ float g_AimTarget[3] = {0.0f, 0.0f, 1.0f};
 std::uint32_t g_PopupOpen = 0;
 std::uint16_t g_PopupPage = 0;
 
-// The screen has no controls, tables or lists yet: building and freeing it
-// touch nothing, so a match can hold one and delete it as usual.
+namespace {
+
+constexpr std::uint32_t kMessageLifeMs = 5000;
+
+int ListOf(std::uint32_t flags)
+{
+    return MessageSlotOfKind(flags);
+}
+
+} // namespace
+
+// The screen has no controls or tables yet: building and freeing it touch
+// nothing but the message lists, so a match can hold one and delete it as
+// usual.
 GameScreen::GameScreen() = default;
 GameScreen::~GameScreen() = default;
 
 void GameScreen::Update()
 {
+    UpdateFlashMessage();
 }
 
 void GameScreen::Draw()
@@ -31,12 +51,39 @@ void GameScreen::ResetForRack()
 
 void GameScreen::ClearMessages()
 {
+    for (std::vector<MessageLine>& list : m_messages)
+        list.clear();
 }
 
-// No message lists exist, which the real screen also answers with 0.
-int GameScreen::AddMessageLine(std::uint32_t, std::int32_t, std::int32_t, std::int32_t, const char*, ...)
+int GameScreen::AddMessageLine(
+    std::uint32_t flags, std::int32_t a, std::int32_t b, std::int32_t c, const char* format, ...)
 {
+    if (!format)
+        return 0;
+    char text[kMessageLineSize];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0)
+        text[0] = '\0';
+    if (flags & kMessageReplaces) {
+        for (std::vector<MessageLine>& list : m_messages)
+            std::erase_if(list, [](const MessageLine& line) { return (line.flags & kMessageReplaces) != 0; });
+    }
+    m_messages[ListOf(flags)].push_back({flags, a, b, c, text, g_LogicClock.m_gameTime});
     return 0;
+}
+
+bool GameScreen::HasMessageLine(std::uint32_t flags)
+{
+    std::vector<MessageLine>& list = m_messages[ListOf(flags)];
+    const std::uint32_t now = g_LogicClock.m_gameTime;
+    std::erase_if(list, [now](const MessageLine& line) {
+        return (line.flags & kMessageExpires) && now - line.shownAt >= kMessageLifeMs;
+    });
+    return std::any_of(
+        list.begin(), list.end(), [flags](const MessageLine& line) { return line.flags == flags; });
 }
 
 void GameScreen::SetPanelSprite(const char*)

@@ -1,15 +1,34 @@
 #pragma once
 // The in-game screen of a match. Stand-in until the play screen lands: the
-// screen builds nothing and every operation does nothing, so a match runs
-// without controls, messages or name plates.
+// screen builds no controls or name plates and draws nothing; it keeps its
+// three message lists (text, colour, flags, expiry) so that the match can ask
+// what is on show, and its Update plays the flash and the hint line.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Sprite;
 
 // The hide bit of the screen's state word: while it is set with the left
 // button down, typed characters are ignored and the screen draws nothing.
 inline constexpr std::uint32_t kGameScreenHidden = 1u << 4;
+
+// Flags of a message line.
+inline constexpr std::uint32_t kMessageList0 = 1u;
+inline constexpr std::uint32_t kMessageList1 = 2u;
+inline constexpr std::uint32_t kMessageExpires = 8u;
+inline constexpr std::uint32_t kMessageReplaces = 32u;
+inline constexpr std::uint32_t kMessageLineSize = 256;
+
+struct MessageLine {
+    std::uint32_t flags = 0;
+    std::int32_t red = 0;
+    std::int32_t green = 0;
+    std::int32_t blue = 0;
+    std::string text;
+    std::uint32_t shownAt = 0; // game time
+};
 
 class GameScreen {
 public:
@@ -38,6 +57,9 @@ public:
     // neither pick list 0, 1 or 2. Answers 0, 4 or 8.
     int AddMessageLine(std::uint32_t flags, std::int32_t a, std::int32_t b, std::int32_t c,
         const char* format, ...) __attribute__((format(printf, 6, 7)));
+    // Whether a line with exactly these flags is on show in the list the
+    // flags pick (lines past their expiry are dropped first).
+    bool HasMessageLine(std::uint32_t flags);
     // Replaces the score-panel picture by the named animation file.
     void SetPanelSprite(const char* name);
     // Loads the signature animation again when the preferences allow it.
@@ -58,6 +80,8 @@ public:
     // The window should flash for the player's turn; cleared when the main
     // window is activated.
     std::uint8_t m_flashPending = 0;
+    // The three message lists, oldest line first.
+    std::vector<MessageLine> m_messages[3];
 };
 
 // The screen of the running match; null outside a match.

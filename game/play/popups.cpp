@@ -2,6 +2,8 @@
 
 #include "game/play/gamescreen.h"
 
+#include <deque>
+
 namespace {
 
 // The first button: the answer that lets the match go on.
@@ -11,39 +13,50 @@ constexpr std::int32_t kPopupBusy = 3;
 
 int s_calls = 0;
 std::string s_lastText;
+std::string s_lastLabel;
+PopupKind s_lastKind = PopupKind::None;
+std::deque<std::int32_t> s_answers;
 
-std::int32_t Answer(const char* text)
+std::int32_t Answer(PopupKind kind, const char* text, const char* label = nullptr)
 {
     ++s_calls;
+    s_lastKind = kind;
     s_lastText = text ? text : "";
-    return g_PopupOpen ? kPopupBusy : kFirstButton;
+    s_lastLabel = label ? label : "";
+    if (g_PopupOpen)
+        return kPopupBusy;
+    if (s_answers.empty())
+        return kFirstButton;
+    const std::int32_t answer = s_answers.front();
+    s_answers.pop_front();
+    return answer;
 }
 
 } // namespace
 
-std::int32_t ShowPopup(const char* text, const char*, const char*)
+std::int32_t ShowPopup(const char* text, const char* firstLabel, const char*)
 {
-    return Answer(text);
+    return Answer(PopupKind::Question, text, firstLabel);
 }
 
-std::int32_t ShowMessagePopup(const char* text, const char*)
+std::int32_t ShowMessagePopup(const char* text, const char* buttonLabel)
 {
-    return Answer(text);
+    return Answer(PopupKind::Message, text, buttonLabel);
 }
 
 std::int32_t ShowInfoPopup(const char* text)
 {
-    return Answer(text);
+    return Answer(PopupKind::Info, text);
 }
 
-std::int32_t ShowResultsPopup(const char* text, const char*, const char*, const char*)
+std::int32_t ShowResultsPopup(const char* text, const char* firstLabel, const char*, const char*)
 {
-    return Answer(text);
+    return Answer(PopupKind::Results, text, firstLabel);
 }
 
 std::int32_t WaitForPeerModal(std::int32_t)
 {
-    return Answer(nullptr);
+    return Answer(PopupKind::PeerWait, nullptr);
 }
 
 int PopupCallsForTest()
@@ -56,8 +69,26 @@ const std::string& LastPopupTextForTest()
     return s_lastText;
 }
 
+PopupKind LastPopupKindForTest()
+{
+    return s_lastKind;
+}
+
+const std::string& LastPopupLabelForTest()
+{
+    return s_lastLabel;
+}
+
+void QueuePopupAnswerForTest(std::int32_t answer)
+{
+    s_answers.push_back(answer);
+}
+
 void ResetPopupsForTest()
 {
     s_calls = 0;
     s_lastText.clear();
+    s_lastLabel.clear();
+    s_lastKind = PopupKind::None;
+    s_answers.clear();
 }

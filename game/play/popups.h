@@ -1,7 +1,7 @@
 #pragma once
 // The in-game popups. Stand-in until the play screen lands: nothing is shown
 // and each answers its first button (1) at once, so the match goes on as if
-// the player had agreed.
+// the player had agreed, unless a test queued other answers.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +21,13 @@ std::int32_t ShowResultsPopup(
 std::int32_t WaitForPeerModal(std::int32_t a);
 
 // Test seam while the popups are a stand-in: how many were asked for, and
-// the text of the latest ("" for a null text).
+// the text of the latest ("" for a null text); answers to give, oldest
+// first, before the first button again; which panel the latest was and its
+// first label ("" for none).
+enum class PopupKind { None, Question, Message, Info, Results, PeerWait };
 int PopupCallsForTest();
 const std::string& LastPopupTextForTest();
+PopupKind LastPopupKindForTest();
+const std::string& LastPopupLabelForTest();
+void QueuePopupAnswerForTest(std::int32_t answer);
 void ResetPopupsForTest();

@@ -86,6 +86,11 @@ const ExpectedText kExpectedTexts[] = {
     {7053, 0},
     {7057, 0},
     {7058, 0},
+    // The end of the rack: its buttons, and the winner as the other machines
+    // of a network game show it.
+    {7011, -1},
+    {7013, -1},
+    {7038, 1},
     // The game's quick tips: the table is read from its first id on.
     {3000, -1},
 };

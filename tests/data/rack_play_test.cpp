@@ -1,0 +1,218 @@
+// A whole eight-ball rack played headless on the table the build makes, with
+// the plug-in the build makes: the shots are placed by the test, everything
+// else (fouls, ball in hand, groups, turns, the called pocket, the winner and
+// the end of the match) is decided by the rules, the host commands and the
+// match state machine.
+#include "game/core/balls.h"
+#include "game/core/geometry.h"
+#include "game/core/hostservices.h"
+#include "game/core/logicdll.h"
+#include "game/core/matchstate.h"
+#include "game/core/physics.h"
+#include "game/core/poolmatch.h"
+#include "game/core/startup.h"
+#include "game/core/util.h"
+#include "game/play/cue.h"
+#include "game/play/gamescreen.h"
+#include "game/play/popups.h"
+#include "platform/path.h"
+#include "rigkit/text.h"
+#include "rigkit/volume.h"
+#include "tests/support/table_scene.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr int kShotLimit = 400;
+constexpr int kFrameLimit = 60000;
+constexpr std::uint32_t kDataPriority = 17;
+
+float Distance2(Vec3 a, Vec3 b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+// The pocket nearest to ball n, 1-based.
+int NearestPocket(const Vec3& p)
+{
+    int best = 1;
+    float bestD = 1e30f;
+    for (int k = 0; k < g_PocketCount; ++k) {
+        const Vec3 c{g_Pockets[k].m_centre.x, g_Pockets[k].m_centre.y, 1.0f};
+        const float d = Distance2(p, c);
+        if (d < bestD) {
+            bestD = d;
+            best = k + 1;
+        }
+    }
+    return best;
+}
+
+class RackPlay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::LoadEightBallTable(CLACKTON_GAME_DIR));
+        const std::string dir = plat::ToDosPath(CLACKTON_GAME_DIR);
+        ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), kDataPriority), 0);
+        m_texts = RKText::Load(7000, "logic.rkt", 0);
+        ASSERT_NE(m_texts, nullptr);
+        std::strcpy(g_PlayerNames[0], "Ann");
+        std::strcpy(g_PlayerNames[1], "Ben");
+        testsupport::RackBalls(2024);
+
+        g_Match = PoolMatch{};
+        FillHostServices(g_Match);
+        g_Match.m_playerCount = 2;
+        FillNextPlayerIndex(g_Match);
+        ASSERT_TRUE(LoadLogicDll("Stripesolid"));
+        ASSERT_TRUE(CallConfigureLogic(&g_Match));
+        g_GameScreen = new GameScreen;
+        g_AppState = 0;
+        ResetPopupsForTest();
+    }
+    void TearDown() override
+    {
+        FreeFlashSprite();
+        ClearExplosions();
+        delete g_GameScreen;
+        g_GameScreen = nullptr;
+        FreeLogicDll();
+        g_Match = PoolMatch{};
+        FillHostServices(g_Match);
+        if (m_texts)
+            m_texts->Delete();
+        RKUnmountVolumes(kDataPriority);
+        testsupport::UnloadEightBallTable();
+        g_AppState = 0;
+        ResetPopupsForTest();
+    }
+
+    // The frame the game loop would run between shots: the state machine and
+    // the drawn frame's flash and hint line.
+    static void Frame()
+    {
+        UpdateMatch(g_Match);
+        UpdateFlashMessage();
+    }
+
+    // Where the shooter puts the cue ball in hand: its own place, if the
+    // rules let it go there.
+    static void PlaceCueBall()
+    {
+        Vec3 p = g_RackPositions[0];
+        if (ConstrainCueBallPlacement(p) == 0)
+            return;
+        BallState& cue = g_Balls[kCueBall];
+        cue.m_position = p;
+        cue.m_velocity = g_ZeroVector;
+        cue.m_onTable = 1;
+    }
+
+    // A plain pot attempt: the first legal target into its pocket (the called
+    // one for the eight-ball), struck through the ghost-ball point.
+    static void Shoot(bool scratch)
+    {
+        const Vec3 cue = g_Balls[kCueBall].m_position;
+        Vec3 aim = g_RackPositions[1];
+        float speed = 3.0f; // the break
+        if (scratch) {
+            // The cue ball sent at the nearest pocket.
+            const int pocket = NearestPocket(cue);
+            aim = Vec3{g_Pockets[pocket - 1].m_centre.x, g_Pockets[pocket - 1].m_centre.y, 1.0f};
+            speed = 1.0f;
+        } else if (g_Match.m_shotCounter > 0) {
+            const auto* targets
+                = reinterpret_cast<const std::int32_t*>(g_Match.m_queryRules(kQueryLegalTargets, -1, -1));
+            ASSERT_NE(targets, nullptr);
+            int target = targets[0];
+            float best = 1e30f;
+            for (int i = 0; targets[i] != 0; ++i) {
+                const float d = Distance2(cue, g_Balls[targets[i]].m_position);
+                if (d < best) {
+                    best = d;
+                    target = targets[i];
+                }
+            }
+            const Vec3 t = g_Balls[target].m_position;
+            const int pocket = target == kEightBall && g_Match.m_calledPocket != 0 ? g_Match.m_calledPocket
+                                                                                   : NearestPocket(t);
+            const Vec3 mouth{g_Pockets[pocket - 1].m_centre.x, g_Pockets[pocket - 1].m_centre.y, 1.0f};
+            const Vec3 away = SetLength3(Sub3(t, mouth), 2.0f);
+            aim = Add3(t, away);
+            speed = 1.6f;
+        }
+        Vec3 stroke = Sub3(aim, cue);
+        stroke.z = 0.0f;
+        stroke = SetLength3(stroke, speed);
+        ShootCueBall(nullptr, &g_Balls[kCueBall], stroke, 0.0f, 0.0f);
+        g_Match.m_onShotStart();
+    }
+
+    RKText* m_texts = nullptr;
+};
+
+TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
+{
+    g_Match.m_state = kStateNewRack;
+    Frame();
+    ASSERT_EQ(g_Match.m_state, 0);
+    ASSERT_EQ(g_Match.m_ballInHand, 1); // the break from behind the head string
+    // The hint line names the breaker.
+    ASSERT_FALSE(g_GameScreen->m_messages[1].empty());
+    EXPECT_NE(g_GameScreen->m_messages[1].back().text.find("Ann"), std::string::npos);
+
+    int shots = 0;
+    int turnChanges = 0;
+    int ballInHandAfterFoul = 0;
+    bool groupsSet = false;
+    bool sawRulesMessage = false;
+    std::int32_t winner = -1;
+    while (shots < kShotLimit && g_AppState == 0) {
+        if (g_Match.m_rackOver) {
+            Frame();
+            continue;
+        }
+        ASSERT_LE(testsupport::RunUntilRest(kFrameLimit), kFrameLimit);
+        if (g_Match.m_ballInHand != 0)
+            PlaceCueBall();
+        const std::int32_t shooter = g_Match.m_currentPlayer;
+        // The third shot is a foul on purpose.
+        Shoot(shots == 2);
+        ++shots;
+        ASSERT_LE(testsupport::RunUntilRest(kFrameLimit), kFrameLimit);
+        g_Match.m_onShotEnd();
+        FinishTurn(g_Match, true);
+        EXPECT_EQ(g_Match.m_flags, 0u);
+        sawRulesMessage = sawRulesMessage || !g_GameScreen->m_messages[0].empty();
+        ballInHandAfterFoul += g_Match.m_ballInHand == 2 ? 1 : 0;
+        turnChanges += g_Match.m_currentPlayer != shooter ? 1 : 0;
+        groupsSet = groupsSet || g_Match.m_groups[0] != 0;
+        EXPECT_EQ(g_Balls[kCueBall].m_onTable, 1); // put back after a scratch
+        if (g_Match.m_rackOver && winner < 0) {
+            winner = g_Match.m_outcomePlayer;
+            // Leave the match at the end-of-rack question.
+            QueuePopupAnswerForTest(2);
+        }
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
+
+    EXPECT_EQ(g_AppState, 1) << "the rack did not end within " << kShotLimit << " shots";
+    EXPECT_TRUE(winner == 0 || winner == 1);
+    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Question);
+    EXPECT_NE(LastPopupTextForTest().find(winner == 0 ? "Ann" : "Ben"), std::string::npos);
+    EXPECT_GT(turnChanges, 0);
+    EXPECT_TRUE(groupsSet);
+    EXPECT_NE(g_Match.m_groups[0], g_Match.m_groups[1]);
+    EXPECT_GT(ballInHandAfterFoul, 0);
+    EXPECT_TRUE(sawRulesMessage);
+    std::printf("rack over after %d shots: %d turn changes, %d fouls with ball in hand, winner %d\n", shots,
+        turnChanges, ballInHandAfterFoul, winner);
+}
+
+} // namespace
