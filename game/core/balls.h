@@ -108,7 +108,7 @@ void InitGameGlobals();
 float FastSin(float angle);
 
 // The balls the current game racks, cue ball included: the game's own count
-// (kept within 0..16), 16 outside a match. Test seam: sets it instead (kept
+// (kept within 0..16), 16 before the first match. Test seam: sets it instead (kept
 // within 0..16); a negative count gives the game's back.
 int RackBallCount();
 void SetRackBallCountForTest(int count);

@@ -1,8 +1,6 @@
 #pragma once
-// Match start and end. Stand-in until match start and end land: the start
-// binds the selected game's rules plug-in, sets up the match record and
-// racks the first rack; no volumes, textures, geometry, screen or cue are
-// set up yet, and a game the catalogue lacks plays without rules.
+// Match start and end: everything a match needs, from the game's record to
+// the game screen, built in a fixed order and taken down again.
 
 #include "game/core/catalogue.h"
 
@@ -12,10 +10,15 @@
 // its end.
 extern bool g_InGame;
 
-// The catalogue game of the match, null outside one.
+// The catalogue game of the match (kept after its end), null before the
+// first.
 extern const GameConfig* g_CurrentGame;
 
-// Sets up a match; tears down a half-built one first.
+// Sets up the match of g_SelectedGameId: its volumes, opponents' names,
+// tips, textures, geometry, record and rules, table pictures, cue, display,
+// view, game screen and sounds; tears down a half-built one first. The first
+// rack is racked by the match state machine (state 13). A game the
+// catalogue lacks ends the program with text 6010.
 void StartGame();
 // Tears the match down; does nothing when none is set up.
 void EndGame();

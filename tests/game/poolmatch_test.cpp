@@ -1,4 +1,5 @@
 // The match record, its host services, and the loader of the rules plug-in.
+#include "game/core/matchstate.h"
 #include "game/core/poolmatch.h"
 
 #include "game/core/balls.h"
@@ -311,6 +312,8 @@ TEST(MatchStart, EightBallGame_LoadsStripesolidAndRacksThroughIt)
         LoadGameCatalogue();
         g_SelectedGameId = static_cast<std::uint8_t>(FindGameByName("stripesolid"));
         StartGame();
+        // The match state machine racks the first rack.
+        UpdateMatch(g_Match);
         const bool bound = g_LogicDll != nullptr && g_Match.m_rackBalls != nullptr;
         const bool eightOnPlace5 = g_Balls[8].m_position.x == g_RackPositions[5].x;
         const bool racked = g_Match.m_ballInHand == 1 && g_Match.m_scoreDisplay == 3;

@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
+#include "tests/support/table_scene.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ protected:
     StartupTest()
     {
         fs::create_directories(ProgramHostDir());
+        testsupport::InstallEightBall(CLACKTON_GAME_DIR, ProgramHostDir());
         // Nothing stored decides for the tests but what they store.
         SetValue(kPrefsKey, "UseDirectDraw", "0");
         SetValue(kPrefsKey, "Fullscreen", "0");
@@ -216,9 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, StartupScreen,
         ScreenCase{"Width800_FullScreen", 800, true}, ScreenCase{"Width801_Window", 801, false}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
-// Shift held at start plays one match at once. The catalogue is still
-// empty, so the quick start asks it for "stripesolid" and gets no game; a
-// stored last game wins over that default.
+// Shift held at start plays one match at once: the stored last game, by
+// default the one the catalogue finds by the name "stripesolid".
 struct QuickStartCase {
     const char* name;
     const char* lastGameId; // null: none stored
@@ -256,8 +257,8 @@ TEST_P(StartupQuickStart, ShiftHeld_PlaysTheLastGameAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(LastGame, StartupQuickStart,
-    ::testing::Values(QuickStartCase{"NoneStored_AsksForStripesolid", nullptr, 0},
-        QuickStartCase{"Stored7_PlaysGame7", "7", 7}),
+    ::testing::Values(QuickStartCase{"NoneStored_PlaysStripesolid", nullptr, 1},
+        QuickStartCase{"Stored1_PlaysGame1", "1", 1}),
     [](const ::testing::TestParamInfo<QuickStartCase>& info) { return info.param.name; });
 
 TEST_F(StartupTest, NoShift_NoQuickStart)
@@ -334,8 +335,11 @@ TEST(StartupFirstCopy, Runs)
 {
     if (!std::getenv(kFirstCopyEnv))
         GTEST_SKIP() << "only as the first copy of the single-instance test";
-    const char* config = std::getenv("CLACKTON_CONFIG_DIR");
-    RunProgram(std::string(config ? config : ".") + "/first-copy-record.txt");
+    const std::string config = std::getenv("CLACKTON_CONFIG_DIR") ? std::getenv("CLACKTON_CONFIG_DIR") : ".";
+    const fs::path programDir = fs::path(config) / "first-copy-game";
+    testsupport::InstallEightBall(CLACKTON_GAME_DIR, programDir.string());
+    plat::SetProgramHostDir(programDir.string());
+    RunProgram(config + "/first-copy-record.txt");
 }
 
 // -- Where data files are found ----------------------------------------------

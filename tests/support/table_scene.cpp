@@ -12,11 +12,22 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 
 namespace testsupport {
 
 namespace {
 constexpr std::uint32_t kGamePriority = 10;
+}
+
+void InstallEightBall(const std::string& gameDir, const std::string& programDir)
+{
+    namespace fs = std::filesystem;
+    for (const char* part : {"volumes/games", "Data/stripesolid", "gamelogic"}) {
+        fs::create_directories(fs::path(programDir) / part);
+        fs::copy(fs::path(gameDir) / part, fs::path(programDir) / part,
+            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
 }
 
 bool LoadEightBallTable(const std::string& gameDir)
