@@ -933,9 +933,11 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
         return WaitForPeerModal(static_cast<std::int32_t>(a));
     case kCmdIsComputerPlayer:
         return IsComputerPlayer(m.m_currentPlayer) ? 1 : 0;
+    case kCmdPauseMusic:
+        return g_SoundManager ? g_SoundManager->PauseMusic(static_cast<std::int32_t>(a)) : 0;
     default:
-        // 14, 26 and 40 do nothing; the texture cache (21, 23) and the
-        // music pause (43) are not there yet.
+        // 14, 26 and 40 do nothing; the texture cache (21, 23) is not
+        // there yet.
         return 0;
     }
 }

@@ -144,8 +144,7 @@ void EndGame()
         g_ShotHistory->Clear(false);
     if (g_SoundManager)
         g_SoundManager->EndGameSounds();
-    // The flash and the explosions belong to the match that showed them.
-    FreeFlashSprite();
+    // The explosions belong to the match that showed them.
     ClearExplosions();
     g_Match.Teardown();
 

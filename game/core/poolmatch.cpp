@@ -65,6 +65,7 @@ PoolMatch g_Match = StaticMatch();
 void PoolMatch::Setup()
 {
     m_currentPlayer = 0;
+    FreeFlashSprite();
     FreeLogicDll();
     ClearRuleSlots(*this);
     ReleaseRulesTexts();
@@ -104,6 +105,7 @@ void PoolMatch::Setup()
 void PoolMatch::Teardown()
 {
     m_currentPlayer = 0;
+    FreeFlashSprite();
     FreeLogicDll();
     ClearRuleSlots(*this);
     ReleaseRulesTexts();

@@ -136,6 +136,21 @@ void SoundManager::EndGameSounds()
         RKSound::Unload(id);
 }
 
+std::int32_t SoundManager::PauseMusic(std::int32_t n)
+{
+    if (n < 0)
+        return m_musicPause;
+    if (n > 0) {
+        RKSound::Stop(kMusicDevice);
+        ++m_musicPause;
+    } else {
+        --m_musicPause;
+    }
+    if (m_musicPause == 0 && m_currentMusic != 0)
+        PlayMusic(m_currentMusic, -1);
+    return m_musicPause;
+}
+
 void SoundManager::Play(std::int32_t id, int volume)
 {
     switch (id / 1000) {

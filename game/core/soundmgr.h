@@ -57,6 +57,10 @@ public:
     void Play(std::int32_t id, int volume);
     // An effect, when effects are on.
     void PlaySfx(std::int32_t id, int volume);
+    // n > 0 stops the music and adds a pause, n = 0 takes one away, n < 0
+    // only asks; when no pause is left the current tune starts again.
+    // Answers the pauses after the call.
+    std::int32_t PauseMusic(std::int32_t n);
 
     std::uint32_t m_switches = 0;
     // The tune the game plays and restarts; 0 until a game sets it.

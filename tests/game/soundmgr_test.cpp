@@ -49,4 +49,14 @@ TEST_F(SoundManagerTest, Play_ByThousandAndSwitch)
     EXPECT_EQ(SoundPlaysForTest()[1].handle, 5033);
 }
 
+TEST_F(SoundManagerTest, PauseMusic_CountsPausesAndAsks)
+{
+    SoundManager sound;
+    EXPECT_EQ(sound.PauseMusic(1), 1);
+    EXPECT_EQ(sound.PauseMusic(1), 2);
+    EXPECT_EQ(sound.PauseMusic(-1), 2) << "a question changes nothing";
+    EXPECT_EQ(sound.PauseMusic(0), 1);
+    EXPECT_EQ(sound.PauseMusic(0), 0);
+}
+
 } // namespace
