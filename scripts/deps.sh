@@ -4,7 +4,7 @@
 CLACKTON_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   clang libclang-rt-14-dev clang-format-14
-  libsdl2-dev
+  libsdl2-dev libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

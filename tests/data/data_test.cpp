@@ -1,8 +1,10 @@
 // The program folder the build makes: every file and text id the program
 // opens or looks up is there, read back the way start-up reads it.
 #include "platform/path.h"
+#include "rigkit/file.h"
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
+#include "tools/lib/kla_writer.h"
 
 #include <cstring>
 #include <filesystem>
@@ -95,6 +97,19 @@ const ExpectedText kExpectedTexts[] = {
     {3000, -1},
 };
 
+// Sprites the match loads by name, with the frame counts it can show.
+struct ExpectedSprite {
+    const char* name;
+    std::uint32_t minFrames;
+    std::uint32_t maxFrames;
+};
+const ExpectedSprite kExpectedSprites[] = {
+    {"scratchflash.kla", 1, 500}, {"foulflash.kla", 1, 500}, {"gameoverflash.kla", 1, 500},
+    {"nextplayerflash.kla", 1, 500}, {"shootagainflash.kla", 1, 500}, {"choosepocketflash.kla", 1, 500},
+    {"tiegameflash.kla", 1, 500}, {"fouledoutflash.kla", 1, 500}, {"balloffflash.kla", 1, 500},
+    {"explosion.kla", 2, 1000}, // frame 0 and at least one more before the end
+};
+
 int CountStrings(const char* text)
 {
     int n = 0;
@@ -170,6 +185,21 @@ TEST_F(ProgramFolder, EveryExpectedTextIsThereWithItsArguments)
         if (t.strings >= 0) {
             EXPECT_EQ(CountStrings(text), t.strings) << t.id;
         }
+    }
+}
+
+TEST_F(ProgramFolder, EverySpriteIsThereAndReadsAsASpriteFile)
+{
+    for (const ExpectedSprite& e : kExpectedSprites) {
+        RKFile file;
+        ASSERT_TRUE(file.Open(e.name, "rb")) << e.name;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+        ASSERT_EQ(file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())), bytes.size()) << e.name;
+        std::string error;
+        EXPECT_TRUE(writers::ValidateKla(bytes, &error)) << e.name << ": " << error;
+        const std::uint32_t frames = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+        EXPECT_GE(frames, e.minFrames) << e.name;
+        EXPECT_LE(frames, e.maxFrames) << e.name;
     }
 }
 

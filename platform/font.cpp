@@ -1,0 +1,86 @@
+#include "platform/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+namespace plat {
+
+std::string SystemFontPath(const std::string& fileName)
+{
+    return "/usr/share/fonts/truetype/dejavu/" + fileName;
+}
+
+bool RenderTextLine(const std::string& fontPath, int pixelHeight, const std::vector<std::uint32_t>& codes,
+    TextCoverage* out, std::string* error)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        *error = "FreeType did not start";
+        return false;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+        FT_Done_FreeType(library);
+        *error = "cannot read the font " + fontPath;
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
+    const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+
+    // First the width, from the advances and kerning.
+    int width = 0;
+    FT_UInt previous = 0;
+    for (std::uint32_t code : codes) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, code);
+        if (previous && glyph) {
+            FT_Vector kern;
+            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
+            width += static_cast<int>(kern.x >> 6);
+        }
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
+            width += static_cast<int>(face->glyph->advance.x >> 6);
+        previous = glyph;
+    }
+    TextCoverage mask;
+    mask.width = std::max(1, width + 2);
+    mask.height = ascent + descent;
+    mask.baseline = ascent;
+    mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0.0f);
+
+    int pen = 1;
+    previous = 0;
+    for (std::uint32_t code : codes) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, code);
+        if (previous && glyph) {
+            FT_Vector kern;
+            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
+            pen += static_cast<int>(kern.x >> 6);
+        }
+        previous = glyph;
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0)
+            continue;
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        for (unsigned int row = 0; row < bm.rows; ++row) {
+            for (unsigned int col = 0; col < bm.width; ++col) {
+                const int x = pen + g->bitmap_left + static_cast<int>(col);
+                const int y = ascent - g->bitmap_top + static_cast<int>(row);
+                if (x < 0 || y < 0 || x >= mask.width || y >= mask.height)
+                    continue;
+                const float v = bm.buffer[row * static_cast<unsigned int>(bm.pitch) + col] / 255.0f;
+                float& cell = mask.coverage[static_cast<std::size_t>(y) * mask.width + x];
+                cell = std::max(cell, v);
+            }
+        }
+        pen += static_cast<int>(g->advance.x >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    *out = std::move(mask);
+    return true;
+}
+
+} // namespace plat

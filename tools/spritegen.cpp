@@ -1,0 +1,67 @@
+// The sprite maker: spritegen <flashes.txt> <out folder> [<preview folder>].
+// Writes every flash banner of the recipes and explosion.kla; with a
+// preview folder, a PNG of a telling frame of each over the cloth.
+
+#include "tools/lib/draw2d.h"
+#include "tools/lib/kla_writer.h"
+#include "tools/lib/sprite_art.h"
+
+#include "platform/hostfs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool WriteSprite(const std::string& dir, const std::string& preview, const std::string& name,
+    const std::vector<writers::SpriteFrameImage>& frames, std::size_t shownFrame)
+{
+    const std::vector<std::uint8_t> bytes = writers::EncodeKla(frames);
+    if (!plat::WriteFileAtomic(dir + "/" + name + ".kla", std::string(bytes.begin(), bytes.end()))) {
+        std::fprintf(stderr, "spritegen: cannot write %s.kla\n", name.c_str());
+        return false;
+    }
+    if (preview.empty())
+        return true;
+    const writers::SpriteFrameImage& last = frames[std::min(shownFrame, frames.size() - 1)];
+    writers::Image shown(last.colour.Width(), last.colour.Height(), {20, 70, 40});
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x)
+            shown.At(x, y) = writers::Mix(shown.At(x, y), last.colour.At(x, y),
+                last.alpha[static_cast<std::size_t>(y) * shown.Width() + x]);
+    return writers::WritePng(preview + "/" + name + ".png", shown);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: spritegen <flashes.txt> <out folder> [<preview folder>]\n");
+        return 1;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::vector<writers::FlashRecipe> recipes;
+    if (!in || !writers::ParseFlashRecipes(text.str(), &recipes, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
+    const std::string dir = argv[2];
+    const std::string preview = argc == 4 ? argv[3] : "";
+    for (const writers::FlashRecipe& r : recipes) {
+        std::vector<writers::SpriteFrameImage> frames;
+        if (!writers::DrawFlash(r, &frames, &error)) {
+            std::fprintf(stderr, "spritegen: %s: %s\n", r.name.c_str(), error.c_str());
+            return 1;
+        }
+        if (!WriteSprite(dir, preview, r.name, frames, frames.size() - 1))
+            return 1;
+    }
+    return WriteSprite(dir, preview, "explosion", writers::DrawExplosion(), 4) ? 0 : 1;
+}
