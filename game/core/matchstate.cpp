@@ -15,6 +15,7 @@
 #include "game/play/popups.h"
 #include "game/shell/shell.h"
 #include "game/view/ballpass.h"
+#include "game/view/cursor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,17 +47,12 @@ constexpr std::size_t kTextSize = 256;
 
 int s_updateCalls = 0;
 
-// Until the cursor projects pocket mouths there is never a pocket under the
-// mouse, and until the computer players land there is nobody to step.
-std::int32_t NoPocketUnderMouse()
-{
-    return 0;
-}
+// Until the computer players land there is nobody to step.
 void NoBots(std::int32_t)
 {
 }
 
-PocketUnderMouseRoutine s_pocketUnderMouse = NoPocketUnderMouse;
+PocketUnderMouseRoutine s_pocketUnderMouse = PocketUnderMouse;
 UpdateBotsRoutine s_updateBots = NoBots;
 CreditsRoutine s_credits = RunCredits;
 
@@ -295,7 +291,7 @@ void FinishTurn(PoolMatch& match, bool showFlash)
 
 void SetPocketUnderMouseForTest(PocketUnderMouseRoutine routine)
 {
-    s_pocketUnderMouse = routine ? routine : NoPocketUnderMouse;
+    s_pocketUnderMouse = routine ? routine : PocketUnderMouse;
 }
 
 void SetUpdateBotsForTest(UpdateBotsRoutine routine)

@@ -1,43 +1,77 @@
 #pragma once
-// The camera of the table view: the one perspective view of the table and
-// its view presets.
+// The camera of the table view: the one perspective view of the table, the
+// screen projection both ways, and the table's view presets.
 
 #include "game/core/vecmath.h"
 
 #include <cstdint>
+
+struct BallState;
 
 inline constexpr std::uint32_t kMaxCameraPresets = 16;
 
 // Commands of SelectViewForCueBall besides a preset's index.
 inline constexpr std::uint32_t kViewLastPreset = 69;
 inline constexpr std::uint32_t kViewFallback = 70;
+inline constexpr std::uint32_t kViewBehindCueBall = 71;
 
-// Stand-in until the camera lands: it keeps the table's presets and which
-// one is chosen, but has no view basis and shows nothing.
+// The view's basis, projection and presets are real; showing a preset's
+// stored background waits for the view images of the table renderer, so a
+// chosen preset changes the view but draws nothing yet.
 class Camera {
 public:
-    // Chooses a preset by command: 69 the last, 70 the third, any other the
-    // command modulo the preset count; the view is not shown yet.
-    void SelectViewForCueBall(std::uint32_t command);
+    // The start-up view: from (1, 0, 140), one unit off the vertical, at
+    // the origin.
+    Camera();
+
     // Turns the view toward target from the eye where it stands.
     void LookAt(Vec3 target);
-    // Renders and keeps the background of every preset that has none yet,
-    // and leaves the camera on the last one. Nothing is rendered yet.
+    // Screen position (pixels) of a world point; callers test the depth of
+    // points that may lie behind the eye.
+    Vec2 Project(Vec3 p) const;
+    // The point of the plane z = 1 seen at screen position (x, y); false
+    // when the ray through it does not come down to that plane.
+    bool Unproject(float x, float y, Vec3* out) const;
+    // 69 the last preset, 70 the third, 71 the free view behind the cue
+    // ball toward the aim, any other the preset of that number modulo the
+    // count.
+    void SelectViewForCueBall(std::uint32_t command);
+    // The preset looking most nearly the way the camera looks now.
+    void ReturnToNearestView();
+    // Whether the play screen's camera button id is lit.
+    bool IsViewButtonActive(std::uint32_t id) const;
+    // Renders and keeps the background of every preset, and leaves the
+    // camera on the last one. Nothing is rendered yet.
     void PrerenderViews();
 
     Vec3 m_eye{1.0f, 0.0f, 140.0f};
-    Vec3 m_target{0.0f, 0.0f, 0.0f};
+    Vec3 m_forward{};
+    Vec3 m_up{};
+    Vec3 m_right{};
+    Vec3 m_leftRay{}; // through screen column 0 on row 300, not of unit length
+    float m_nearDistance = 4.0f;
+    float m_pixelStep = 0.0f;
+    float m_screenScale = 223.72f;
     Vec3 m_presetEye[kMaxCameraPresets] = {};
     Vec3 m_presetTarget[kMaxCameraPresets] = {};
     std::uint32_t m_presetCount = 0;
     std::uint32_t m_presetCount2 = 0; // kept for the table data, not used by the view
     std::uint32_t m_currentPreset = 0;
+
+private:
+    void ChoosePreset(std::uint32_t i);
 };
 
 // The camera of the table view; null until created, so every user tests it.
 extern Camera* g_Camera;
 // 1 while the table view shows a preset, 0 while the camera is free.
 extern std::uint8_t g_AutoView;
+// When a pause that the game time must leave out began (ms), 0 when none;
+// the cue stroke measures with it too.
+extern std::uint32_t g_PauseStart;
+
+// Fills the ball's view matrix (view to ball) for the ball shaders.
+void BallViewMatrix(const Camera& camera, BallState& ball);
 
 // Frees the table view's camera and clears g_Camera; nothing when none.
 void FreeCamera();

@@ -1,7 +1,12 @@
 #include "game/view/cursor.h"
 
+#include "game/core/geometry.h"
+#include "game/view/camera.h"
+
 #include "platform/window.h"
 #include "rigkit/window.h"
+
+#include <cmath>
 
 MousePosition g_MousePos;
 
@@ -30,6 +35,19 @@ void ShowSystemCursor(bool show)
     plat::SetCursor(show ? plat::IDC_ARROW : plat::HCURSOR{0});
     g_SoftCursorOn = !show;
     g_SystemCursorShown = show;
+}
+
+std::int32_t PocketUnderMouse()
+{
+    if (!g_Camera)
+        return 0;
+    constexpr float kReach = 10.0f;
+    for (std::int32_t i = 0; i < g_PocketCount && i < kMaxPockets; ++i) {
+        const Vec2 p = g_Camera->Project({g_Pockets[i].m_centre.x, g_Pockets[i].m_centre.y, 0.0f});
+        if (std::fabs(p.x - g_MousePos.x) < kReach && std::fabs(p.y - g_MousePos.y) < kReach)
+            return i + 1;
+    }
+    return 0;
 }
 
 void FreeCursorSprite()

@@ -3,6 +3,8 @@
 // sprite lands: the position is read and the system pointer shown or
 // hidden, the game's own cursor is not drawn.
 
+#include <cstdint>
+
 // The mouse in client coordinates of the main window, whole pixels.
 struct MousePosition {
     float x = 0.0f;
@@ -22,6 +24,10 @@ void ShowSystemCursor(bool show);
 // while it is hidden.
 extern bool g_SystemCursorShown;
 extern bool g_SoftCursorOn;
+// The first pocket (1..n, in the table's order) whose centre, seen on the
+// cloth through the table view's camera, lies within 10 pixels of the mouse
+// in x and in y; 0 for none or without a camera.
+std::int32_t PocketUnderMouse();
 // Lets go of the cursor's sprite at the end of a match.
 void FreeCursorSprite();
 

@@ -1,0 +1,138 @@
+#include "game/view/camera.h"
+
+#include "game/core/balls.h"
+#include "game/core/geometry.h"
+#include "game/play/gamescreen.h"
+#include "game/view/ballpass.h"
+#include "game/view/cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class CameraTest : public testing::Test {
+protected:
+    CameraTest()
+    {
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            m_camera.m_presetEye[i] = {10.0f * static_cast<float>(i) - 30.0f, -70.0f, 80.0f};
+            m_camera.m_presetTarget[i] = {0.0f, 0.0f, 0.0f};
+        }
+        m_camera.m_presetCount = 6;
+        ResetBallPassCallsForTest();
+    }
+    ~CameraTest() override { g_AutoView = 1; }
+
+    Camera m_camera;
+};
+
+TEST_F(CameraTest, StartView_LooksAtTheOriginThroughTheScreenCentre)
+{
+    const Camera c;
+    EXPECT_EQ(c.m_eye.z, 140.0f);
+    const Vec2 p = c.Project(g_ZeroVector);
+    EXPECT_NEAR(p.x, 400.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 300.0f, 1e-3f);
+    EXPECT_NEAR(c.m_pixelStep, 1.0f / 894.88f, 1e-9f);
+    // Looking toward -x from above +x, screen right is the world's +y.
+    EXPECT_GT(c.m_right.y, 0.99f);
+}
+
+TEST_F(CameraTest, ProjectAndUnproject_RoundTripOnTheBallPlane)
+{
+    m_camera.m_eye = {20.0f, 98.0f, 88.0f};
+    m_camera.LookAt(g_ZeroVector);
+    for (const Vec3 p : {Vec3{0, 0, 1}, Vec3{-30, 15, 1}, Vec3{25, -12, 1}}) {
+        const Vec2 s = m_camera.Project(p);
+        Vec3 back{};
+        ASSERT_TRUE(m_camera.Unproject(s.x, s.y, &back));
+        EXPECT_NEAR(back.x, p.x, 0.01f);
+        EXPECT_NEAR(back.y, p.y, 0.01f);
+        EXPECT_EQ(back.z, 1.0f);
+    }
+    // The top row of a low view looks over the horizon.
+    m_camera.m_eye = {0.0f, -60.0f, 2.0f};
+    m_camera.LookAt({0.0f, 0.0f, 2.0f});
+    Vec3 none{};
+    EXPECT_FALSE(m_camera.Unproject(400.0f, 0.0f, &none));
+}
+
+TEST_F(CameraTest, Commands_ChooseTheViewAndLightTheirButtons)
+{
+    const std::pair<std::uint32_t, std::uint32_t> presets[] = {{69, 5}, {70, 2}, {3, 3}, {13, 1}};
+    for (const auto& [command, preset] : presets) {
+        m_camera.SelectViewForCueBall(command);
+        EXPECT_EQ(m_camera.m_currentPreset, preset) << command;
+        EXPECT_EQ(g_AutoView, 1);
+        EXPECT_EQ(m_camera.m_eye.x, m_camera.m_presetEye[preset].x);
+    }
+    EXPECT_TRUE(m_camera.IsViewButtonActive(1));
+    EXPECT_FALSE(m_camera.IsViewButtonActive(69));
+    m_camera.SelectViewForCueBall(69);
+    EXPECT_TRUE(m_camera.IsViewButtonActive(69));
+
+    // Behind the cue ball, toward the aim: the background is rendered.
+    g_Balls[kCueBall].m_position = {-20.0f, 0.0f, 1.0f};
+    g_AimTarget[0] = 10.0f;
+    g_AimTarget[1] = 0.0f;
+    g_AimTarget[2] = 1.0f;
+    g_ShotGuideDirty = 0;
+    m_camera.SelectViewForCueBall(71);
+    EXPECT_EQ(g_AutoView, 0);
+    EXPECT_TRUE(m_camera.IsViewButtonActive(71));
+    EXPECT_EQ(m_camera.m_eye.z, 35.0f);
+    EXPECT_NEAR(m_camera.m_eye.x, -20.0f - (30.0f / 3.0f + 40.0f), 1e-4f);
+    EXPECT_EQ(BallPassCallsForTest().redrawTable, 1);
+    EXPECT_EQ(g_ShotGuideDirty, 1);
+}
+
+TEST_F(CameraTest, ReturnToNearestView_ThePresetLookingMostAlike)
+{
+    m_camera.m_eye = m_camera.m_presetEye[4];
+    m_camera.LookAt({1.0f, 0.5f, 0.0f});
+    g_AutoView = 0;
+    m_camera.ReturnToNearestView();
+    EXPECT_EQ(m_camera.m_currentPreset, 4u);
+    EXPECT_EQ(g_AutoView, 1);
+    EXPECT_EQ(g_PauseStart, 0u) << "the pause was handed to the logic clock";
+}
+
+TEST_F(CameraTest, PocketUnderMouse_WithinTenPixelsFirstInOrder)
+{
+    g_Camera = &m_camera;
+    m_camera.m_eye = {0.0f, -26.0f, 126.0f};
+    m_camera.LookAt(g_ZeroVector);
+    g_PocketCount = 2;
+    g_Pockets[0] = {{-30.0f, -15.0f}, 2.0f};
+    g_Pockets[1] = {{0.0f, 15.0f}, 2.0f};
+    const Vec2 p = m_camera.Project({0.0f, 15.0f, 0.0f});
+    g_MousePos = {p.x + 9.0f, p.y - 9.0f};
+    EXPECT_EQ(PocketUnderMouse(), 2);
+    g_MousePos = {p.x + 10.0f, p.y};
+    EXPECT_EQ(PocketUnderMouse(), 0);
+    g_Camera = nullptr;
+    g_MousePos = {p.x, p.y};
+    EXPECT_EQ(PocketUnderMouse(), 0) << "no camera, no pocket";
+    ClearTableGeometry();
+}
+
+TEST_F(CameraTest, BallViewMatrix_AnOrthonormalTurn)
+{
+    BallState ball{};
+    ball.m_orientation = g_Identity3;
+    ball.m_viewPosition = {3.0f, 40.0f, -2.0f};
+    BallViewMatrix(m_camera, ball);
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 r{
+            ball.m_viewMatrix.m[3 * i], ball.m_viewMatrix.m[3 * i + 1], ball.m_viewMatrix.m[3 * i + 2]};
+        EXPECT_NEAR(LengthSq3(r), 1.0f, 1e-4f) << i;
+        const int j = (i + 1) % 3;
+        const Vec3 q{
+            ball.m_viewMatrix.m[3 * j], ball.m_viewMatrix.m[3 * j + 1], ball.m_viewMatrix.m[3 * j + 2]};
+        EXPECT_NEAR(Dot3(r, q), 0.0f, 1e-4f) << i;
+    }
+}
+
+} // namespace
