@@ -17,4 +17,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 byte, and malformed sequences, are dropped.
 std::string Utf8ToCp1252(std::string_view text);
 
+// Names (of files, settings, formats) match without regard to case; only the
+// ASCII letters fold.
+char LowerAscii(char c);
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 } // namespace plat

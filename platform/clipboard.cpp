@@ -27,18 +27,6 @@ Store& TheStore()
     return store;
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The dummy and offscreen drivers have no desktop to share with.
 bool HostClipboard()
 {
@@ -100,7 +88,7 @@ std::optional<std::vector<std::uint8_t>> GetClipboardData(std::string_view forma
 {
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (format.empty() || !SameName(s.format, format))
+    if (format.empty() || !EqualNoCase(s.format, format))
         return std::nullopt;
     return s.data;
 }

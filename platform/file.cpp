@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include "platform/charset.h"
 #include "platform/path.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 namespace plat {
 
 namespace {
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 struct OpenMode {
     int flags = 0;

@@ -7,6 +7,20 @@
 
 namespace plat {
 
+namespace {
+
+// Whole pixels between two glyphs; none when either is missing.
+int Kerning(FT_Face face, FT_UInt previous, FT_UInt glyph)
+{
+    if (!previous || !glyph)
+        return 0;
+    FT_Vector kern;
+    FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
+    return static_cast<int>(kern.x >> 6);
+}
+
+} // namespace
+
 std::string SystemFontPath(const std::string& fileName)
 {
     return "/usr/share/fonts/truetype/dejavu/" + fileName;
@@ -35,11 +49,7 @@ bool RenderTextLine(const std::string& fontPath, int pixelHeight, const std::vec
     FT_UInt previous = 0;
     for (std::uint32_t code : codes) {
         const FT_UInt glyph = FT_Get_Char_Index(face, code);
-        if (previous && glyph) {
-            FT_Vector kern;
-            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-            width += static_cast<int>(kern.x >> 6);
-        }
+        width += Kerning(face, previous, glyph);
         if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
             width += static_cast<int>(face->glyph->advance.x >> 6);
         previous = glyph;
@@ -54,11 +64,7 @@ bool RenderTextLine(const std::string& fontPath, int pixelHeight, const std::vec
     previous = 0;
     for (std::uint32_t code : codes) {
         const FT_UInt glyph = FT_Get_Char_Index(face, code);
-        if (previous && glyph) {
-            FT_Vector kern;
-            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-            pen += static_cast<int>(kern.x >> 6);
-        }
+        pen += Kerning(face, previous, glyph);
         previous = glyph;
         if (FT_Load_Glyph(face, glyph, FT_LOAD_RENDER) != 0)
             continue;

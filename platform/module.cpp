@@ -1,5 +1,6 @@
 #include "platform/module.h"
 
+#include "platform/charset.h"
 #include "platform/path.h"
 
 #include <dlfcn.h>
@@ -21,15 +22,7 @@ bool EndsWithDll(std::string_view name)
     constexpr std::string_view kDll = ".dll";
     if (name.size() < kDll.size())
         return false;
-    std::string_view tail = name.substr(name.size() - kDll.size());
-    for (std::size_t i = 0; i < kDll.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kDll[i])
-            return false;
-    }
-    return true;
+    return EqualNoCase(name.substr(name.size() - kDll.size()), kDll);
 }
 
 } // namespace

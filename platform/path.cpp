@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include "platform/charset.h"
+
 #include <dirent.h>
 #include <mutex>
 #include <optional>
@@ -44,17 +46,6 @@ bool IsLetter(char c)
 bool IsSeparator(char c)
 {
     return c == '\\' || c == '/';
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // Splits on either separator and folds "." and ".." into parts; ".." at the

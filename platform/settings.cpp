@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include "platform/charset.h"
 #include "platform/hostfs.h"
 #include "platform/path.h"
 
@@ -41,21 +42,6 @@ bool HasControl(std::string_view s)
         if (IsControl(static_cast<unsigned char>(c)))
             return true;
     return false;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 bool IsBlank(char c)

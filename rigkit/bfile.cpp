@@ -48,38 +48,6 @@ int RKBFile::Close()
     return result;
 }
 
-void RKBFile::ClearReadState()
-{
-    m_readLevel = 0;
-    m_occurrence = 0;
-    std::fill(std::begin(m_ends), std::end(m_ends), 0u);
-    m_walkPosition = 0;
-    m_length = 0;
-    std::memset(m_tagPath, 0, sizeof m_tagPath);
-}
-
-RKBFile::ReadState RKBFile::SaveReadState() const
-{
-    ReadState s;
-    s.level = m_readLevel;
-    s.occurrence = m_occurrence;
-    std::copy(std::begin(m_ends), std::end(m_ends), s.ends);
-    s.position = m_walkPosition;
-    s.length = m_length;
-    std::memcpy(s.tagPath, m_tagPath, sizeof s.tagPath);
-    return s;
-}
-
-void RKBFile::RestoreReadState(const ReadState& s)
-{
-    m_readLevel = s.level;
-    m_occurrence = s.occurrence;
-    std::copy(std::begin(s.ends), std::end(s.ends), m_ends);
-    m_walkPosition = s.position;
-    m_length = s.length;
-    std::memcpy(m_tagPath, s.tagPath, sizeof m_tagPath);
-}
-
 bool RKBFile::ReadU32(std::uint32_t* value)
 {
     std::uint8_t b[4];
@@ -141,39 +109,39 @@ bool RKBFile::EndBlock()
 
 bool RKBFile::WalkToNext(const char* tagPath, std::uint32_t pathLength)
 {
-    const std::uint32_t fileSize = m_ends[0] & kLengthMask;
+    const std::uint32_t fileSize = m_read.ends[0] & kLengthMask;
     for (;;) {
-        const std::uint32_t end = m_ends[m_readLevel] & kLengthMask;
-        if (m_walkPosition >= end) {
-            if (m_readLevel == 0)
+        const std::uint32_t end = m_read.ends[m_read.level] & kLengthMask;
+        if (m_read.position >= end) {
+            if (m_read.level == 0)
                 return false;
-            --m_readLevel;
-            std::memset(m_tagPath + 4 * m_readLevel, 0, 4);
+            --m_read.level;
+            std::memset(m_read.tagPath + 4 * m_read.level, 0, 4);
             continue;
         }
-        if ((m_ends[m_readLevel] & kRKBlockHoldsBlocks) == 0) {
-            m_walkPosition = end;
+        if ((m_read.ends[m_read.level] & kRKBlockHoldsBlocks) == 0) {
+            m_read.position = end;
             continue;
         }
-        if (m_readLevel >= kRKBlockMaxDepth || end - m_walkPosition < kHeaderSize)
+        if (m_read.level >= kRKBlockMaxDepth || end - m_read.position < kHeaderSize)
             return false;
-        if (Seek(static_cast<int>(m_walkPosition), plat::kSeekSet) != static_cast<int>(m_walkPosition))
+        if (Seek(static_cast<int>(m_read.position), plat::kSeekSet) != static_cast<int>(m_read.position))
             return false;
         std::uint8_t header[kHeaderSize];
         if (Read(header, kHeaderSize) != kHeaderSize)
             return false;
         const std::uint32_t word = GetU32(header + 4);
         const std::uint32_t length = word & kLengthMask;
-        const std::uint32_t dataStart = m_walkPosition + kHeaderSize;
+        const std::uint32_t dataStart = m_read.position + kHeaderSize;
         // A block must fit in its container, which lies inside the file.
         if (length >= fileSize || length > end - dataStart)
             return false;
-        ++m_readLevel;
-        std::memcpy(m_tagPath + 4 * (m_readLevel - 1), header, 4);
-        m_ends[m_readLevel] = (dataStart + length) | (word & kRKBlockHoldsBlocks);
-        m_walkPosition = dataStart;
-        m_length = length;
-        if (m_readLevel * 4 == pathLength && std::memcmp(m_tagPath, tagPath, pathLength) == 0)
+        ++m_read.level;
+        std::memcpy(m_read.tagPath + 4 * (m_read.level - 1), header, 4);
+        m_read.ends[m_read.level] = (dataStart + length) | (word & kRKBlockHoldsBlocks);
+        m_read.position = dataStart;
+        m_read.length = length;
+        if (m_read.level * 4 == pathLength && std::memcmp(m_read.tagPath, tagPath, pathLength) == 0)
             return true;
     }
 }
@@ -186,7 +154,7 @@ bool RKBFile::FindBlock(const char* tagPath, int n)
     if (pathLength != 4 && pathLength != 8)
         return false;
 
-    if (m_ends[0] == 0) {
+    if (m_read.ends[0] == 0) {
         // The first search: a block file begins with a printable tag.
         const int at = Tell();
         const int size = Size();
@@ -202,12 +170,13 @@ bool RKBFile::FindBlock(const char* tagPath, int n)
                 return false;
         }
         ClearReadState();
-        m_ends[0] = static_cast<std::uint32_t>(size) | kRKBlockHoldsBlocks;
-        m_walkPosition = static_cast<std::uint32_t>(at);
+        m_read.ends[0] = static_cast<std::uint32_t>(size) | kRKBlockHoldsBlocks;
+        m_read.position = static_cast<std::uint32_t>(at);
     }
 
-    const ReadState saved = SaveReadState();
-    const bool samePath = m_readLevel * 4 == pathLength && std::memcmp(m_tagPath, tagPath, pathLength) == 0;
+    const ReadState saved = m_read;
+    const bool samePath
+        = m_read.level * 4 == pathLength && std::memcmp(m_read.tagPath, tagPath, pathLength) == 0;
     std::uint32_t wanted = 1;
     bool restart = false;
     std::uint32_t occurrence = 0;
@@ -218,15 +187,16 @@ bool RKBFile::FindBlock(const char* tagPath, int n)
             occurrence = wanted;
         }
     } else {
-        const std::uint32_t m = m_occurrence;
-        if (m == 0 && Tell() == static_cast<int>(m_walkPosition))
+        const std::uint32_t m = m_read.occurrence;
+        if (m == 0 && Tell() == static_cast<int>(m_read.position))
             return true;
         if (n < 0)
             return false;
         if (n == 0) {
             occurrence = m == 0 ? 0 : m + 1;
         } else if (static_cast<std::uint32_t>(n) == m) {
-            return Seek(static_cast<int>(m_walkPosition), plat::kSeekSet) == static_cast<int>(m_walkPosition);
+            return Seek(static_cast<int>(m_read.position), plat::kSeekSet)
+                == static_cast<int>(m_read.position);
         } else if (m != 0 && static_cast<std::uint32_t>(n) > m) {
             wanted = static_cast<std::uint32_t>(n) - m;
             occurrence = static_cast<std::uint32_t>(n);
@@ -238,19 +208,20 @@ bool RKBFile::FindBlock(const char* tagPath, int n)
     }
 
     if (restart) {
-        const std::uint32_t fileEnd = m_ends[0];
+        const std::uint32_t fileEnd = m_read.ends[0];
         ClearReadState();
-        m_ends[0] = fileEnd;
+        m_read.ends[0] = fileEnd;
     }
     bool found = true;
     for (std::uint32_t i = 0; i < wanted && found; ++i)
         found = WalkToNext(tagPath, static_cast<std::uint32_t>(pathLength));
-    if (found && Seek(static_cast<int>(m_walkPosition), plat::kSeekSet) == static_cast<int>(m_walkPosition)) {
-        m_occurrence = occurrence;
+    if (found
+        && Seek(static_cast<int>(m_read.position), plat::kSeekSet) == static_cast<int>(m_read.position)) {
+        m_read.occurrence = occurrence;
         return true;
     }
-    RestoreReadState(saved);
-    Seek(static_cast<int>(m_walkPosition), plat::kSeekSet);
+    m_read = saved;
+    Seek(static_cast<int>(m_read.position), plat::kSeekSet);
     return false;
 }
 

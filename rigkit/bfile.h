@@ -44,7 +44,7 @@ public:
     bool EndBlock() override;
 
     // The data length of the block found last.
-    std::uint32_t BlockLength() const { return m_length; }
+    std::uint32_t BlockLength() const { return m_read.length; }
 
     // Writes size bytes as a compressed block with method kRKPackStored or
     // kRKPackLZ; answers the packed length (0 on failure and for an empty
@@ -60,18 +60,23 @@ public:
     std::uint32_t ReadCompressed(void** buffer, std::uint32_t size, bool oldForm);
 
 private:
+    // Where a search stands; a failed search puts back the copy it took.
     struct ReadState {
+        // 0 = top level of the file, 1 or 2 inside blocks.
         std::uint32_t level = 0;
+        // The occurrence found last (0 after a search for "the next").
         std::uint32_t occurrence = 0;
+        // Where the file (level 0) and the entered blocks end; bit 31 when
+        // that container holds blocks. 0 at level 0 until the first search.
         std::uint32_t ends[kRKBlockMaxDepth + 1] = {};
+        // Where the walk stands: after a find, the found block's data.
         std::uint32_t position = 0;
         std::uint32_t length = 0;
+        // The tags of the blocks entered at levels 1 and 2.
         char tagPath[12] = {};
     };
 
-    void ClearReadState();
-    ReadState SaveReadState() const;
-    void RestoreReadState(const ReadState& state);
+    void ClearReadState() { m_read = ReadState{}; }
     bool ReadU32(std::uint32_t* value);
     bool WriteU32(std::uint32_t value);
     // Walks to the next block whose tags equal tagPath; false at the end of
@@ -82,18 +87,7 @@ private:
     std::uint32_t m_writeDepth = 0;
     // Where the open blocks start; bit 31 marks one that received a child.
     std::uint32_t m_starts[kRKBlockMaxDepth] = {};
-    // 0 = top level of the file, 1 or 2 inside blocks.
-    std::uint32_t m_readLevel = 0;
-    // The occurrence found last (0 after a search for "the next").
-    std::uint32_t m_occurrence = 0;
-    // Where the file (level 0) and the entered blocks end; bit 31 when that
-    // container holds blocks. 0 at level 0 until the first search.
-    std::uint32_t m_ends[kRKBlockMaxDepth + 1] = {};
-    // Where the walk stands: after a find, the found block's data.
-    std::uint32_t m_walkPosition = 0;
-    std::uint32_t m_length = 0;
-    // The tags of the blocks entered at levels 1 and 2.
-    char m_tagPath[12] = {};
+    ReadState m_read;
 };
 
 // Deletes a file on disk (old-form path).

@@ -1,6 +1,7 @@
 #include "rigkit/clipboard.h"
 
 #include "platform/clipboard.h"
+#include "rigkit/rkstring.h"
 
 #include <cstring>
 #include <string>
@@ -10,20 +11,7 @@ namespace {
 
 bool IsTextFormat(const char* format)
 {
-    const char* text = "text";
-    for (int i = 0; i < 5; ++i) {
-        char c = format[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != text[i])
-            return false;
-    }
-    return true;
-}
-
-bool HasRead(const char* mode)
-{
-    return std::strchr(mode, 'r') != nullptr || std::strchr(mode, 'R') != nullptr;
+    return RKStrICmp(format, "Text") == 0;
 }
 
 bool WriteTempFile(const char* path, const void* data, std::uint32_t size)
@@ -102,9 +90,8 @@ bool RKClipboard::Open(const char* format, const char* mode)
     if (path.empty() || path.size() >= sizeof m_tempPath)
         return false;
     std::memcpy(m_tempPath, path.c_str(), path.size() + 1);
-    m_writeMode = !HasRead(mode);
-    std::strncpy(m_format, format, sizeof m_format - 1);
-    m_format[sizeof m_format - 1] = '\0';
+    m_writeMode = RKStrIChr(mode, 'r') == nullptr;
+    RKStrCopyBounded(m_format, sizeof m_format, format);
 
     if (!m_writeMode) {
         bool ok = false;

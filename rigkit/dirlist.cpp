@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "rigkit/memory.h"
+#include "rigkit/rkstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,22 +21,6 @@ bool IsDriveRoot(const char* folder)
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
         return false;
     return folder[2] == '\0' || (folder[2] == '\\' && folder[3] == '\0');
-}
-
-unsigned char Lower(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-int CompareLower(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        const unsigned char ca = Lower(*a);
-        const unsigned char cb = Lower(*b);
-        if (ca != cb || ca == 0)
-            return ca - cb;
-    }
 }
 
 bool IsFolderEntry(const char* name)
@@ -57,11 +42,11 @@ bool OrdersBefore(const char* a, const char* b, std::uint32_t flags)
         if (extA == nullptr || extB == nullptr) {
             if (extA != extB)
                 return extA == nullptr;
-        } else if (const int c = CompareLower(extA, extB); c != 0) {
+        } else if (const int c = RKStrICmp(extA, extB); c != 0) {
             return c < 0;
         }
     }
-    return CompareLower(a, b) < 0;
+    return RKStrICmp(a, b) < 0;
 }
 
 } // namespace

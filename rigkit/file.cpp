@@ -42,7 +42,6 @@ RKFile::Opened OpenIn(RKVolume* volume, const char* name, const char* mode)
     }
     if (!volume->IsFolder()) {
         if (!volume->VerifyMember(*file, &out.base, &out.size)) {
-            file->Close();
             return out;
         }
         out.member = true;
@@ -91,12 +90,7 @@ bool RKFile::Open(const char* name, const char* mode)
     if (RKStrChr(name, '|') != nullptr) {
         return OpenInVolume(name, mode);
     }
-    if (std::unique_ptr<plat::File> file = plat::File::Open(name, mode)) {
-        m_file = std::move(file);
-        m_base = 0;
-        m_size = 0;
-        m_position = 0;
-        m_isMember = false;
+    if (Take({plat::File::Open(name, mode)})) {
         return true;
     }
     if (IsWritingMode(mode)) {
@@ -130,21 +124,13 @@ bool RKFile::OpenInVolume(const char* name, const char* mode)
     RKStrCopyBounded(full, sizeof full, fullPath);
 
     std::lock_guard<std::recursive_mutex> guard(g_RKVolumeLock);
-    auto findMounted = [&]() -> RKVolume* {
-        for (RKVolume* v = g_RKVolumes; v != nullptr; v = v->m_next) {
-            if (RKStrICmp(v->m_path, full) == 0) {
-                return v;
-            }
-        }
-        return nullptr;
-    };
-    RKVolume* volume = findMounted();
+    RKVolume* volume = RKVolume::FindMounted(full);
     bool temporary = false;
     if (volume == nullptr) {
         if (!RKVolume::Mount(full, kRKTemporaryPriority)) {
             return false;
         }
-        volume = findMounted();
+        volume = RKVolume::FindMounted(full);
         temporary = true;
     }
     if (volume != nullptr && RKVolume::Find(member, volume, false) == volume) {

@@ -88,7 +88,7 @@ protected:
 
 // Where name lives, for code that opens the file itself: the path to open
 // (the name unchanged for a loose file), the data offset and the size. The
-// path buffer must hold kRKPathMax bytes (longer paths are cut); the last two
+// path buffer must hold kRKPathMax bytes (a longer path answers false); the
 // outputs may be null.
 bool RKFindFile(const char* name, char* fullPathOut, std::uint32_t* dataOffsetOut, std::uint32_t* sizeOut);
 

@@ -134,11 +134,15 @@ bool Matches(const RKNameEntry* entry, std::uint32_t id, const char* name)
     return RKStrICmp(entry->Name(), name) == 0;
 }
 
+// The slot in use for type; type 0 marks free slots and has none.
+RKNameTypeSlot* UsedSlot(std::uint32_t type)
+{
+    return type == 0 ? nullptr : FindSlot(type);
+}
+
 RKNameEntry* FindEntry(std::uint32_t type, std::uint32_t id, const char* name)
 {
-    if (type == 0)
-        return nullptr;
-    RKNameTypeSlot* slot = FindSlot(type);
+    RKNameTypeSlot* slot = UsedSlot(type);
     if (slot == nullptr)
         return nullptr;
     for (RKNameEntry* entry = slot->m_first; entry != nullptr; entry = entry->m_next) {
@@ -276,9 +280,7 @@ std::uint32_t RKNameTable::Add(std::uint32_t type, std::uint32_t id, const char*
 
 bool RKNameTable::Remove(std::uint32_t type, std::uint32_t id, const char* name)
 {
-    if (type == 0)
-        return false;
-    RKNameTypeSlot* slot = FindSlot(type);
+    RKNameTypeSlot* slot = UsedSlot(type);
     if (slot == nullptr)
         return false;
     for (RKNameEntry** link = &slot->m_first; *link != nullptr; link = &(*link)->m_next) {
@@ -308,9 +310,7 @@ std::uint32_t RKNameTable::GetId(std::uint32_t type, const char* name)
 
 std::uint32_t RKNameTable::Clear(std::uint32_t type)
 {
-    if (type == 0)
-        return 0;
-    RKNameTypeSlot* slot = FindSlot(type);
+    RKNameTypeSlot* slot = UsedSlot(type);
     if (slot == nullptr)
         return 0;
     std::uint32_t count = 0;
@@ -353,9 +353,7 @@ std::uint32_t RKNameTable::Load(std::uint32_t type, RKBFile* file, const char* t
 
 const char** RKNameTable::ListNames(std::uint32_t type)
 {
-    if (type == 0)
-        return nullptr;
-    RKNameTypeSlot* slot = FindSlot(type);
+    RKNameTypeSlot* slot = UsedSlot(type);
     if (slot == nullptr || slot->m_first == nullptr)
         return nullptr;
     std::uint32_t count = 0;

@@ -109,6 +109,12 @@ void ApplyIniDefaults(const char*& section, const char*& file)
         file = g_RKIniPath;
 }
 
+// An int as the decimal text every value is stored as.
+struct DecimalText {
+    explicit DecimalText(int value) { std::snprintf(m_text, sizeof m_text, "%d", value); }
+    char m_text[16];
+};
+
 // An INI path that could not be worked out names no file at all.
 bool IsNoFile(const char* file)
 {
@@ -236,9 +242,7 @@ int RKProfile::GetInt(const char* section, const char* key, int def)
     // A null key would answer an allocated name list, not a number.
     if (!key)
         return def;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", def);
-    return RKAtoi(GetString(section, key, text));
+    return RKAtoi(GetString(section, key, DecimalText(def).m_text));
 }
 
 bool RKProfile::SetString(const char* section, const char* key, const char* value)
@@ -265,9 +269,7 @@ bool RKProfile::SetString(const char* section, const char* key, const char* valu
 
 bool RKProfile::SetInt(const char* section, const char* key, int value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return SetString(section, key, text);
+    return SetString(section, key, DecimalText(value).m_text);
 }
 
 void RKIniLocate()
@@ -340,9 +342,7 @@ int RKIniGetInt(const char* section, const char* key, int def, const char* file)
 {
     if (!key)
         return def;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", def);
-    return RKAtoi(RKIniGetString(section, key, text, file));
+    return RKAtoi(RKIniGetString(section, key, DecimalText(def).m_text, file));
 }
 
 bool RKIniSetString(const char* section, const char* key, const char* value, const char* file)
@@ -358,7 +358,5 @@ bool RKIniSetString(const char* section, const char* key, const char* value, con
 
 bool RKIniSetInt(const char* section, const char* key, int value, const char* file)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return RKIniSetString(section, key, text, file);
+    return RKIniSetString(section, key, DecimalText(value).m_text, file);
 }

@@ -26,6 +26,20 @@ bool SplitFullPath(const char* path, char (&folder)[kRKFullPathMax + 1], char (&
     return true;
 }
 
+// The first listed resource of that folder and file name, or null.
+RKResource* FindListed(const char* folder, const char* fileName)
+{
+    const std::uint32_t folderId = RKNameTable::GetId(kRKNamesResourceFolders, folder);
+    const std::uint32_t fileNameId = RKNameTable::GetId(kRKNamesResourceFiles, fileName);
+    if (folderId == 0 || fileNameId == 0)
+        return nullptr;
+    for (RKResource* r = g_RKResources; r != nullptr; r = r->m_next) {
+        if (r->m_folderId == folderId && r->m_fileNameId == fileNameId)
+            return r;
+    }
+    return nullptr;
+}
+
 bool OtherListedHas(const RKResource* self, std::uint32_t RKResource::*field, std::uint32_t id)
 {
     for (const RKResource* r = g_RKResources; r != nullptr; r = r->m_next) {
@@ -61,12 +75,12 @@ bool RKResource::Register(const char* path)
     if (path == nullptr)
         return false;
     AdjustRefs(1);
-    if (Find(path) == this)
-        return true;
     char folder[kRKFullPathMax + 1];
     char fileName[kRKFullPathMax + 1];
     if (!SplitFullPath(path, folder, fileName))
         return false;
+    if (FindListed(folder, fileName) == this)
+        return true;
     m_folderId = RKNameTable::Add(kRKNamesResourceFolders, 0, folder);
     m_fileNameId = RKNameTable::Add(kRKNamesResourceFiles, 0, fileName);
     if (!IsListed()) {
@@ -84,15 +98,7 @@ RKResource* RKResource::Find(const char* path)
     char fileName[kRKFullPathMax + 1];
     if (!SplitFullPath(path, folder, fileName))
         return nullptr;
-    const std::uint32_t folderId = RKNameTable::GetId(kRKNamesResourceFolders, folder);
-    const std::uint32_t fileNameId = RKNameTable::GetId(kRKNamesResourceFiles, fileName);
-    if (folderId == 0 || fileNameId == 0)
-        return nullptr;
-    for (RKResource* r = g_RKResources; r != nullptr; r = r->m_next) {
-        if (r->m_folderId == folderId && r->m_fileNameId == fileNameId)
-            return r;
-    }
-    return nullptr;
+    return FindListed(folder, fileName);
 }
 
 int RKResource::AdjustRefs(int delta)

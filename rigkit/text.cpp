@@ -33,6 +33,12 @@ RKText* FindLoaded(const char* path)
     return text;
 }
 
+// The number of ids the table answers from its base.
+std::uint32_t IdSpan(const RKText& t)
+{
+    return t.m_module != nullptr ? kRKModuleTextIds : t.m_count;
+}
+
 // A new table registered under path, or null (nothing left behind).
 RKText* CreateTable(std::uint32_t baseId, const char* path, std::uint32_t flags)
 {
@@ -196,8 +202,7 @@ RKText* RKText::LoadBytes(
 RKText* RKText::FindTable(std::uint32_t id)
 {
     for (RKText* t = g_RKTextTables; t != nullptr; t = t->m_nextText) {
-        const std::uint32_t span = t->m_module != nullptr ? kRKModuleTextIds : t->m_count;
-        if (id >= t->m_baseId && id - t->m_baseId < span)
+        if (id >= t->m_baseId && id - t->m_baseId < IdSpan(*t))
             return t;
     }
     return nullptr;
@@ -220,9 +225,7 @@ bool RKText::Release(std::uint32_t id)
 std::uint32_t RKText::Count(std::uint32_t id)
 {
     const RKText* t = FindTable(id);
-    if (t == nullptr)
-        return 0;
-    return t->m_module != nullptr ? kRKModuleTextIds : t->m_count;
+    return t != nullptr ? IdSpan(*t) : 0;
 }
 
 bool RKText::Delete()

@@ -68,16 +68,6 @@ void Unlink(RKVolume* volume)
     }
 }
 
-RKVolume* FindMounted(const char* fullPath)
-{
-    for (RKVolume* v = g_RKVolumes; v != nullptr; v = v->m_next) {
-        if (RKStrICmp(v->m_path, fullPath) == 0) {
-            return v;
-        }
-    }
-    return nullptr;
-}
-
 // Reads the part of the header behind the version and the directory.
 bool ReadDirectory(RKVolume* volume)
 {
@@ -332,6 +322,16 @@ bool RKVolume::Mount(const char* path, std::uint32_t priority)
         return false;
     }
     return true;
+}
+
+RKVolume* RKVolume::FindMounted(const char* fullPath)
+{
+    for (RKVolume* v = g_RKVolumes; v != nullptr; v = v->m_next) {
+        if (RKStrICmp(v->m_path, fullPath) == 0) {
+            return v;
+        }
+    }
+    return nullptr;
 }
 
 int RKVolume::Unmount(std::uint32_t priority)

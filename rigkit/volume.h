@@ -5,6 +5,7 @@
 // the owner unmounts.
 
 #include "platform/file.h"
+#include "rigkit/file.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,9 @@ public:
     static bool Mount(const char* path, std::uint32_t priority);
     // Closes and removes every volume of that priority; answers how many.
     static int Unmount(std::uint32_t priority);
+    // The mounted volume of that full path (either case), or null. Callers
+    // hold g_RKVolumeLock.
+    static RKVolume* FindMounted(const char* fullPath);
 
     bool IsFolder() const { return m_file == nullptr; }
     // The file to open for name found in this volume: the archive, or for a
@@ -73,7 +77,7 @@ public:
     std::uint32_t m_priority = 0;
     std::uint16_t m_memberCount = 0;
     std::uint16_t m_version = 0;
-    char m_path[300] = {};
+    char m_path[kRKPathMax] = {};
     RKVolumeEntry* m_directory = nullptr; // RKAlloc'd; null for a folder or an empty archive
     std::uint8_t m_indexBytes[4] = {};
     std::uint8_t m_weights[kRKVolumeNameBuffer] = {};

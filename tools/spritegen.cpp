@@ -10,8 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,12 +42,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: spritegen <flashes.txt> <out folder> [<preview folder>]\n");
         return 1;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = plat::ReadWholeFile(argv[1]);
     std::string error;
     std::vector<writers::FlashRecipe> recipes;
-    if (!in || !writers::ParseFlashRecipes(text.str(), &recipes, &error)) {
+    if (!text || !writers::ParseFlashRecipes(*text, &recipes, &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.empty() ? "cannot read" : error.c_str());
         return 1;
     }

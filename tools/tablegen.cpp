@@ -8,8 +8,7 @@
 #include "tools/lib/table_design.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -40,17 +39,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tablegen <table.txt> <out folder> [<preview folder>]\n");
         return 1;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    const std::optional<std::string> text = plat::ReadWholeFile(argv[1]);
+    if (!text) {
         std::fprintf(stderr, "tablegen: cannot read %s\n", argv[1]);
         return 1;
     }
     std::string error;
     writers::TableDescription description;
     writers::TableModel model;
-    if (!writers::ParseTableDescription(text.str(), &description, &error)
+    if (!writers::ParseTableDescription(*text, &description, &error)
         || !writers::BuildTableModel(description, &model, &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;

@@ -97,10 +97,7 @@ void CreateMainWindow()
         g_RKExitCode = 1;
         AppShutdown();
     }
-    const plat::HDC dc = plat::GetDC(window);
-    const int bits = plat::GetScreenDepth();
-    FatalErrorBoxText(bits < kMinColourBits, LookupText(kColourDepthText));
-    plat::ReleaseDC(window, dc);
+    FatalErrorBoxText(plat::GetScreenDepth() < kMinColourBits, LookupText(kColourDepthText));
 }
 
 bool ShiftHeld()
@@ -188,10 +185,8 @@ void AppShutdown()
         FreeBotChat();
         EndNetGame(1);
         HangUpInternet();
-        if (g_GameScreen) {
-            delete g_GameScreen;
-            g_GameScreen = nullptr;
-        }
+        delete g_GameScreen;
+        g_GameScreen = nullptr;
         LeaveFullscreen();
         EndGame();
         DeleteCachedGameVolume();

@@ -23,6 +23,7 @@
 #include "game/view/surface.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -89,7 +90,7 @@ constexpr std::int32_t kRackSound = 3020;
 
 int ClampBallCount(int count)
 {
-    return count < 0 ? 0 : (count > kBallCount ? kBallCount : count);
+    return std::clamp(count, 0, kBallCount);
 }
 
 float DriftComponent()
@@ -176,7 +177,6 @@ void NewRack()
             g_Camera->SelectViewForCueBall(kViewLastPreset);
     } else {
         // On a preset the background stays: only the balls are drawn anew.
-        InvalidateBallSprites();
         RenderBalls();
         CopyTableBufferToBackBuffer();
         InvalidateScreen();

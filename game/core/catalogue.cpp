@@ -660,11 +660,8 @@ void FreeGameCatalogue()
         ReleaseAnim(game->anim);
         delete game;
     }
-    RKAnim* fallback = std::exchange(g_DefaultGameAnim, nullptr);
-    if (fallback) {
-        fallback->Unload(kRKAnimAllFrames);
-        fallback->Delete();
-    }
+    // Taken out of the global first: ReleaseAnim keeps the default picture.
+    ReleaseAnim(std::exchange(g_DefaultGameAnim, nullptr));
     for (std::int32_t& count : g_GameTypeCounts)
         count = 0;
     g_CatalogueFromGamesIni = false;

@@ -1,6 +1,7 @@
 #include "game/core/gameloop.h"
 
 #include "game/core/history.h"
+#include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
 #include "game/core/match.h"
 #include "game/core/matchstate.h"
@@ -27,9 +28,6 @@ FrameRateDisplay g_FrameRateDisplay;
 
 namespace {
 
-// The sound handle of the music device.
-constexpr int kMusicSoundHandle = 4000;
-
 constexpr std::int32_t kFrameRatePeriodMs = 1000;
 constexpr int kFrameRateFont = 1;
 constexpr int kFrameRateBlend = 0;
@@ -39,17 +37,21 @@ constexpr int kFrameRateY = 440;
 constexpr int kFrameRatePopupX = 5;
 constexpr int kFrameRatePopupY = 0;
 
-// LOCAL WORKAROUND until the shared colour table lands: its colours 4 (the
-// shadow grey) and 5 (white), which the frame-rate colour mixes.
-constexpr std::int32_t kColour4[3] = {12, 12, 12};
-constexpr std::int32_t kColour5[3] = {251, 251, 251};
+// The frame-rate colour mixes colours 4 (the shadow grey) and 5 (white) of
+// the shared colour table.
+constexpr std::int32_t kShadowColour = 4;
+constexpr std::int32_t kWhiteColour = 5;
+
+std::int32_t Mix(std::int32_t shadow, std::int32_t white)
+{
+    return static_cast<std::int32_t>(std::lround(0.4 * shadow + 0.6 * white));
+}
 
 TextColour FrameRateColour()
 {
-    std::int32_t mixed[3];
-    for (int i = 0; i < 3; ++i)
-        mixed[i] = static_cast<std::int32_t>(std::lround(0.4 * kColour4[i] + 0.6 * kColour5[i]));
-    return TextColour{mixed[0], mixed[1], mixed[2]};
+    const RgbColour& a = PaletteColour(kShadowColour);
+    const RgbColour& b = PaletteColour(kWhiteColour);
+    return TextColour{Mix(a.red, b.red), Mix(a.green, b.green), Mix(a.blue, b.blue)};
 }
 
 } // namespace
@@ -90,7 +92,7 @@ void RunGameLoop()
     // machine; on x86-64 SSE arithmetic already rounds each operation to
     // single, so there is no precision control word to set: the build's
     // floating-point flags carry the determinism.
-    RKSound::Stop(kMusicSoundHandle);
+    RKSound::Stop(kMusicDevice);
     g_AppState = kAppStateInMatch;
     StartGame();
     // After the set-up, so that loading time does not count as game time.

@@ -220,13 +220,18 @@ bool ParseText(TextReader& in, std::int32_t ballCount, Geometry& g)
     return true;
 }
 
+std::uint32_t LoadU32(const std::uint8_t* b)
+{
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
+        | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
 bool ReadU32(RKFile& file, std::uint32_t& out)
 {
     std::uint8_t b[4];
     if (file.Read(b, 4) != 4)
         return false;
-    out = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
-        | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    out = LoadU32(b);
     return true;
 }
 
@@ -336,13 +341,8 @@ bool ReadBlock(RKFile& file, std::int32_t ballCount, std::uint32_t textureCount,
         const std::uint32_t fieldSize = 4 * c - 1;
         if (file.Read(bytes, fieldSize) != fieldSize)
             return false;
-        for (std::uint32_t i = 0; i < c; ++i) {
-            const std::uint8_t* b = bytes + 4 * i;
-            const std::uint32_t bits = static_cast<std::uint32_t>(b[0])
-                | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16
-                | static_cast<std::uint32_t>(b[3]) << 24;
-            g.outline[i].m_factor = std::bit_cast<float>(bits);
-        }
+        for (std::uint32_t i = 0; i < c; ++i)
+            g.outline[i].m_factor = std::bit_cast<float>(LoadU32(bytes + 4 * i));
     }
 
     std::uint32_t p = 0;
@@ -389,12 +389,6 @@ bool LoadTextForm(const TableGeometrySource& source, bool& ok)
     file->Close();
     ok = ParseTableGeometryText(text.data(), text.size(), source.m_ballCount);
     return true;
-}
-
-std::uint32_t LoadU32(const std::vector<std::uint8_t>& f, std::size_t at)
-{
-    return static_cast<std::uint32_t>(f[at]) | static_cast<std::uint32_t>(f[at + 1]) << 8
-        | static_cast<std::uint32_t>(f[at + 2]) << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
 }
 
 // The pixel array of a usable table picture, else null.
@@ -499,9 +493,9 @@ bool SetTablePicture(TablePicture& picture, std::vector<std::uint8_t> file)
     picture = TablePicture{};
     if (file.size() < kBmpHeaderSize || file[0] != 'B' || file[1] != 'M')
         return false;
-    picture.m_pixelOffset = LoadU32(file, 10);
-    picture.m_width = static_cast<std::int32_t>(LoadU32(file, 18));
-    picture.m_height = static_cast<std::int32_t>(LoadU32(file, 22));
+    picture.m_pixelOffset = LoadU32(file.data() + 10);
+    picture.m_width = static_cast<std::int32_t>(LoadU32(file.data() + 18));
+    picture.m_height = static_cast<std::int32_t>(LoadU32(file.data() + 22));
     picture.m_bitCount = static_cast<std::uint16_t>(file[28] | file[29] << 8);
     picture.m_file = std::move(file);
     return true;

@@ -53,8 +53,6 @@ constexpr std::uint32_t kMessageShownMs = 5000;
 constexpr std::int32_t kFirstRulesText = 7000;
 constexpr std::int32_t kScratchText = 1;
 constexpr std::uint32_t kScratchMessageText = 7008;
-constexpr std::int32_t kNewRackState = 13;
-constexpr std::int32_t kQueuedFlashState = 14;
 
 // Message kinds of the rules line and the hint line.
 constexpr std::uint32_t kRulesMessage = kMessageList0 | kMessageExpires;
@@ -65,16 +63,6 @@ constexpr std::uint32_t kOtherCalledText = 7002;
 constexpr std::uint32_t kPlaceBehindText = 7003;
 constexpr std::uint32_t kPlaceAnywhereText = 7004;
 constexpr std::uint32_t kTellCurrentText = 7031;
-
-// The program's flashes.
-constexpr std::int32_t kScratchFlash = 1;
-constexpr std::int32_t kFoulFlash = 2;
-constexpr std::int32_t kWonFlash = 3;
-constexpr std::int32_t kNextPlayerFlash = 4;
-constexpr std::int32_t kShootAgainFlash = 5;
-constexpr std::int32_t kChoosePocketFlash = 6;
-constexpr std::int32_t kTieFlash = 7;
-constexpr std::int32_t kLastOwnFlash = 9;
 
 // Flash phases.
 constexpr std::int32_t kFlashGrowing = 0;
@@ -107,8 +95,6 @@ constexpr int kChatOtherShootsAgain = 5;
 constexpr int kChatOwnMessage = 12;
 constexpr int kChatOtherMessage = 13;
 
-// Text buffers the rules texts are formatted into.
-constexpr std::size_t kTextSize = 256;
 // A flash name from the rules, with ".kla" and its zero.
 constexpr std::size_t kFlashNameSize = 64;
 
@@ -156,32 +142,6 @@ BallState* BallOnPlace(std::int32_t n)
     return nullptr;
 }
 
-// A rules text formatted with up to three names. The text is data: it is
-// used as the format only when its conversions are exactly the names given,
-// else it is shown as it stands.
-void FormatRulesText(char (&out)[kTextSize], std::uint32_t id, int count, const char* n1 = "",
-    const char* n2 = "", const char* n3 = "")
-{
-    out[0] = '\0';
-    const char* text = LookupText(id);
-    if (!text)
-        return;
-    static const char* const kExpected[] = {"", "%s", "%s %s", "%s %s %s"};
-    if (count < 1 || count > 3 || !TextMatchesFormat(text, kExpected[count])) {
-        std::snprintf(out, sizeof out, "%s", text);
-        return;
-    }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    if (count == 1)
-        std::snprintf(out, sizeof out, text, n1);
-    else if (count == 2)
-        std::snprintf(out, sizeof out, text, n1, n2);
-    else
-        std::snprintf(out, sizeof out, text, n1, n2, n3);
-#pragma GCC diagnostic pop
-}
-
 void AddLine(std::uint32_t kind, std::int32_t colour, const char* text)
 {
     if (!g_GameScreen || !text)
@@ -201,27 +161,6 @@ void PlayVoice(std::int32_t id)
         g_SoundManager->Play(id, -1);
 }
 
-// The local player's network slot, null when none holds the local id.
-NetPlayerSlot* LocalNetSlot()
-{
-    for (NetPlayerSlot& slot : g_NetPlayerSlots) {
-        if (slot.playerId != 0 && slot.playerId == g_NetLocalPlayerId)
-            return &slot;
-    }
-    return nullptr;
-}
-
-std::uint16_t LocalNetStatus()
-{
-    const NetPlayerSlot* slot = LocalNetSlot();
-    return slot ? slot->status : 0;
-}
-
-void SetLocalNetStatus(std::uint16_t status)
-{
-    SetNetPlayerStatus(g_NetLocalPlayerId, status);
-}
-
 void DrawFrame(Sprite& sprite, std::int32_t frame)
 {
     // The frame shown; the blit itself comes with the sprite drawing.
@@ -231,7 +170,7 @@ void DrawFrame(Sprite& sprite, std::int32_t frame)
 void RackOver(std::int32_t player, std::int32_t outcome, bool winner)
 {
     PoolMatch& m = g_Match;
-    m.m_state = winner ? 1 : 2;
+    m.m_state = winner ? kStateRackWon : kStateRackOver;
     m.m_rackOver = 1;
     m.m_outcomePlayer = player;
     if (winner)
@@ -244,8 +183,8 @@ void RackOver(std::int32_t player, std::int32_t outcome, bool winner)
 // The question commands: who is asked, what and with which buttons.
 struct Question {
     std::int32_t asked;
-    char text[kTextSize];
-    char wait[kTextSize];
+    char text[kRulesTextSize];
+    char wait[kRulesTextSize];
     std::uint32_t first; // 0: the popup's default labels
     std::uint32_t second;
 };
@@ -335,7 +274,7 @@ std::intptr_t TellCurrentPlayer()
     if (g_NetworkMode && !IsLocalPlayer(current))
         return 0;
     g_AskedPlayer = current + 1;
-    char text[kTextSize];
+    char text[kRulesTextSize];
     FormatRulesText(text, kTellCurrentText, 0);
     return ShowMessagePopup(text, nullptr);
 }
@@ -534,7 +473,7 @@ const char* PickFlash(std::int32_t id, std::int32_t& voice)
     case kTieFlash:
         voice = 5004;
         return "tiegameflash";
-    case 8:
+    case kFouledOutFlash:
         voice = 5041;
         return "fouledoutflash";
     case kLastOwnFlash:
@@ -605,7 +544,7 @@ void UpdateHintLine()
     if (!g_GameScreen || g_GameScreen->HasMessageLine(kRulesMessage) || (m.m_flags & kFlagShotUnderWay)
         || g_GameScreen->HasMessageLine(kHintMessage))
         return;
-    char text[kTextSize];
+    char text[kRulesTextSize];
     text[0] = '\0';
     const char* current = PlayerName(m.m_currentPlayer);
     if (m.m_calledPocket != 0) {
@@ -666,6 +605,43 @@ void ClearExplosions()
         delete slot.m_sprite;
         slot.m_sprite = nullptr;
     }
+}
+
+void FormatRulesText(
+    char (&out)[kRulesTextSize], std::uint32_t id, int count, const char* n1, const char* n2, const char* n3)
+{
+    out[0] = '\0';
+    const char* text = LookupText(id);
+    if (!text)
+        return;
+    static const char* const kExpected[] = {"", "%s", "%s %s", "%s %s %s"};
+    if (count < 1 || count > 3 || !TextMatchesFormat(text, kExpected[count])) {
+        std::snprintf(out, sizeof out, "%s", text);
+        return;
+    }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (count == 1)
+        std::snprintf(out, sizeof out, text, n1);
+    else if (count == 2)
+        std::snprintf(out, sizeof out, text, n1, n2);
+    else
+        std::snprintf(out, sizeof out, text, n1, n2, n3);
+#pragma GCC diagnostic pop
+}
+
+std::uint16_t LocalNetStatus()
+{
+    for (const NetPlayerSlot& slot : g_NetPlayerSlots) {
+        if (slot.playerId != 0 && slot.playerId == g_NetLocalPlayerId)
+            return slot.status;
+    }
+    return 0;
+}
+
+void SetLocalNetStatus(std::uint16_t status)
+{
+    SetNetPlayerStatus(g_NetLocalPlayerId, status);
 }
 
 void FillHostServices(PoolMatch& match)
@@ -763,7 +739,7 @@ void ShowFlash(std::int32_t id)
     if (g_FlashSprite) {
         if (m.m_state == 0) {
             m.m_outcomePlayer = id;
-            m.m_state = kQueuedFlashState;
+            m.m_state = kStateQueuedFlash;
         }
         return;
     }
@@ -882,7 +858,7 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
         AimAtBall(a, b);
         return 0;
     case kCmdNewRack:
-        m.m_state = kNewRackState;
+        m.m_state = kStateNewRack;
         return 0;
     case kCmdEightBallTarget:
         EightBallTarget(a);
@@ -1015,10 +991,9 @@ Vec3 SpotBall(std::int32_t n, Vec3 p)
 
 std::int32_t ConstrainCueBallPlacement(Vec3& p)
 {
-    const PoolMatch& m = g_Match;
-    if (m.m_ballInHand != 1 && m.m_ballInHand != 2)
+    if (!IsBallInHand())
         return 0;
-    if (m.m_ballInHand == 1 && !IsBehindHeadString(p.x, p.y, p.z)) {
+    if (g_Match.m_ballInHand == 1 && !IsBehindHeadString(p.x, p.y, p.z)) {
         const Vec3& a = g_HeadString[0];
         Segment2 s{a.x, a.y - kHeadStringReach, a.x, a.y + kHeadStringReach, 0.0f};
         s.lengthSq = SegmentLengthSq(s);
@@ -1081,9 +1056,9 @@ void CallClearArrowEffects()
 
 int MessageSlotOfKind(std::uint32_t flags)
 {
-    if (flags & 1u)
+    if (flags & kMessageList0)
         return 0;
-    return (flags & 2u) ? 1 : 2;
+    return (flags & kMessageList1) ? 1 : 2;
 }
 
 bool IsComputerPlayer(std::int32_t player)

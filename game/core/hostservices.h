@@ -42,6 +42,17 @@ extern ExplosionSlot g_ExplosionSlots[kBallCount];
 // Frees every explosion's sprite.
 void ClearExplosions();
 
+// The program's own flashes, ids 1..9 of ShowFlash.
+inline constexpr std::int32_t kScratchFlash = 1;
+inline constexpr std::int32_t kFoulFlash = 2;
+inline constexpr std::int32_t kWonFlash = 3;
+inline constexpr std::int32_t kNextPlayerFlash = 4;
+inline constexpr std::int32_t kShootAgainFlash = 5;
+inline constexpr std::int32_t kChoosePocketFlash = 6;
+inline constexpr std::int32_t kTieFlash = 7;
+inline constexpr std::int32_t kFouledOutFlash = 8;
+inline constexpr std::int32_t kLastOwnFlash = 9;
+
 // Index + 1 of the player the question on screen asks, 0 before any.
 extern std::int32_t g_AskedPlayer;
 
@@ -95,6 +106,19 @@ void RefreshPocketMarker();
 void CallClearArrowEffects();
 // The message list of a kind: 0 with bit 0, else 1 with bit 1, else 2.
 int MessageSlotOfKind(std::uint32_t flags);
+
+// The buffer a rules text is formatted into.
+inline constexpr std::size_t kRulesTextSize = 256;
+// Text id formatted with count (1..3) of the names. The text is data: it is
+// used as the format only when its conversions are exactly count "%s", else
+// (and for count 0) it is copied as it stands; "" when no table holds it.
+void FormatRulesText(char (&out)[kRulesTextSize], std::uint32_t id, int count, const char* n1 = "",
+    const char* n2 = "", const char* n3 = "");
+
+// The network status of the local player's slot (0 when no slot holds the
+// local lobby id), and setting it.
+std::uint16_t LocalNetStatus();
+void SetLocalNetStatus(std::uint16_t status);
 
 // Whether player index (0..3) is a computer player that plays its turns.
 bool IsComputerPlayer(std::int32_t player);

@@ -1,5 +1,6 @@
 #include "game/core/mainwnd.h"
 
+#include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
 #include "game/core/match.h"
 #include "game/core/prefs.h"
@@ -42,7 +43,7 @@ constexpr std::uint32_t kTextErrorCaption = 10019;
 constexpr std::uint32_t kChatBoxX = 100;
 constexpr std::uint32_t kChatBoxY = 530;
 constexpr std::uint32_t kChatBoxWidth = 550;
-constexpr std::int32_t kChatBoxGrey = 251;
+constexpr std::int32_t kChatBoxColour = 5;
 
 // Kinds of ShowMessage.
 constexpr std::int32_t kMessageTwoButtons = 1;
@@ -88,8 +89,10 @@ void OnChar(WPARAM wParam)
     const int ch = static_cast<int>(wParam);
     // Keys that steer the game rather than start a line.
     const bool control = ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB || ch == VK_SPACE;
-    if (g_NetworkMode && g_InGame && !control)
-        OpenChatBox(kChatBoxX, kChatBoxY, kChatBoxWidth, kChatBoxGrey, kChatBoxGrey, kChatBoxGrey);
+    if (g_NetworkMode && g_InGame && !control) {
+        const RgbColour& c = PaletteColour(kChatBoxColour);
+        OpenChatBox(kChatBoxX, kChatBoxY, kChatBoxWidth, c.red, c.green, c.blue);
+    }
     ChatKeyChar(ch);
 }
 

@@ -5,6 +5,7 @@
 #include "game/core/geometry.h"
 #include "game/core/history.h"
 #include "game/core/hostservices.h"
+#include "game/core/matchstate.h"
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
@@ -23,6 +24,7 @@
 #include "game/view/textures.h"
 #include "rigkit/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -38,7 +40,6 @@ constexpr std::uint32_t kTextGameMissing = 6010;
 constexpr std::uint32_t kTipsBase = 3000;
 constexpr const char* kTipsFile = "tips.rkt";
 constexpr std::uint32_t kBotNameTexts[3] = {10004, 10005, 10006};
-constexpr std::int32_t kFirstRackState = 13;
 // Bit value of "two players may play" in a game's players mask.
 constexpr std::int32_t kTwoPlayersAllowed = 4;
 constexpr Vec3 kStartEye{20.0f, 98.0f, 88.0f};
@@ -95,8 +96,7 @@ void StartGame()
 
     RKText::Load(kTipsBase, kTipsFile, 0);
     LoadTextureCache();
-    const std::int32_t balls
-        = game.NumBalls < 0 ? 0 : (game.NumBalls > kBallCount ? kBallCount : game.NumBalls);
+    const std::int32_t balls = std::clamp(game.NumBalls, 0, kBallCount);
     LoadTableGeometry({game.GetDataFolder(), balls, static_cast<std::uint32_t>(game.textureCount),
         static_cast<std::uint32_t>(game.tablePosition)});
     g_Match.Setup();
@@ -117,7 +117,7 @@ void StartGame()
         g_Camera->LookAt(g_ZeroVector);
     }
 
-    g_Match.m_state = kFirstRackState;
+    g_Match.m_state = kStateNewRack;
     g_InGame = true;
     ShowSystemCursor(false);
     g_GameScreen = new (std::nothrow) GameScreen;

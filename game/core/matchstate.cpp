@@ -18,7 +18,6 @@
 #include "game/view/cursor.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -30,20 +29,14 @@ constexpr std::uint32_t kPlayAgainLabel = 7011;
 constexpr std::uint32_t kLeaveLabel = 7013;
 constexpr std::uint32_t kQuitLabel = 6005;
 
-constexpr std::int32_t kShootAgainFlash = 5;
-constexpr std::int32_t kNextPlayerFlash = 4;
-
 // Computer players' chat events.
 constexpr int kChatRackDecidedHere = 6;
 constexpr int kChatRackDecidedElsewhere = 7;
 constexpr int kChatOtherPassesTurn = 8;
 constexpr int kChatOwnPassesTurn = 9;
 
-constexpr std::int32_t kMainMenuState = 1;
 // One attract demo in this many ends with the credits.
 constexpr std::uint32_t kCreditsOneIn = 10;
-
-constexpr std::size_t kTextSize = 256;
 
 int s_updateCalls = 0;
 
@@ -56,36 +49,13 @@ PocketUnderMouseRoutine s_pocketUnderMouse = PocketUnderMouse;
 UpdateBotsRoutine s_updateBots = NoBots;
 CreditsRoutine s_credits = RunCredits;
 
-std::uint16_t LocalNetStatus()
+// The end-of-rack text: the winner's name, or the tie.
+void RackText(char (&out)[kRulesTextSize], std::uint32_t winnerId, std::uint32_t tieId, const PoolMatch& m)
 {
-    for (const NetPlayerSlot& slot : g_NetPlayerSlots) {
-        if (slot.playerId != 0 && slot.playerId == g_NetLocalPlayerId)
-            return slot.status;
-    }
-    return 0;
-}
-
-void SetLocalNetStatus(std::uint16_t status)
-{
-    SetNetPlayerStatus(g_NetLocalPlayerId, status);
-}
-
-// The end-of-rack text: the winner's name, or the tie. The text is data and
-// takes the name only when it asks for exactly one.
-void RackText(char (&out)[kTextSize], std::uint32_t winnerId, std::uint32_t tieId, const PoolMatch& m)
-{
-    out[0] = '\0';
-    const char* text = LookupText(m.m_outcome < 0 ? winnerId : tieId);
-    if (!text)
-        return;
-    if (m.m_outcome < 0 && TextMatchesFormat(text, "%s")) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        std::snprintf(out, sizeof out, text, PlayerName(m.m_outcomePlayer));
-#pragma GCC diagnostic pop
-    } else {
-        std::snprintf(out, sizeof out, "%s", text);
-    }
+    if (m.m_outcome < 0)
+        FormatRulesText(out, winnerId, 1, PlayerName(m.m_outcomePlayer));
+    else
+        FormatRulesText(out, tieId, 0);
 }
 
 // Back to the main menu after a rack of a local match, now and then by way
@@ -94,7 +64,7 @@ void LeaveWithCredits()
 {
     if (Random() % kCreditsOneIn == 0 && s_credits)
         s_credits();
-    g_AppState = kMainMenuState;
+    g_AppState = kAppStateMainMenu;
 }
 
 void NewRackState(PoolMatch& m)
@@ -129,12 +99,12 @@ void NewRackState(PoolMatch& m)
 
 void RackWonState(PoolMatch& m)
 {
-    char text[kTextSize];
+    char text[kRulesTextSize];
     RackText(text, kWinnerText, kTieText, m);
     const std::uint16_t saved = LocalNetStatus();
     if (g_NetworkMode && !IsLocalPlayer(m.m_outcomePlayer)) {
         BotChat(kChatRackDecidedElsewhere);
-        char wait[kTextSize];
+        char wait[kRulesTextSize];
         RackText(wait, kWinnerTextElsewhere, kTieTextElsewhere, m);
         SetLocalNetStatus(kNetStatusWaitingAnswer);
         if (ShowInfoPopup(wait) == 1) {
@@ -171,7 +141,7 @@ void RackWonState(PoolMatch& m)
 
 void RackOverState(PoolMatch& m)
 {
-    char text[kTextSize];
+    char text[kRulesTextSize];
     if (g_NetworkMode && !IsLocalPlayer(m.m_outcomePlayer)) {
         BotChat(kChatRackDecidedElsewhere);
         RackText(text, kWinnerTextElsewhere, kTieTextElsewhere, m);
@@ -187,7 +157,7 @@ void RackOverState(PoolMatch& m)
     if (again)
         m.m_state = kStateNewRack;
     else
-        g_AppState = kMainMenuState;
+        g_AppState = kAppStateMainMenu;
 }
 
 void PocketChoice(PoolMatch& m)
@@ -274,13 +244,10 @@ void FinishTurn(PoolMatch& match, bool showFlash)
         if (g_NetworkMode)
             BotChat(m_turnID == g_NetLocalPlayerId ? kChatOwnPassesTurn : kChatOtherPassesTurn);
         const bool passed = m.m_nextPlayer && m.m_nextPlayer() != 0;
-        if (passed && showFlash) {
-            if (g_NetworkMode)
-                AdvanceNetTurn();
-            ShowFlash(kNextPlayerFlash);
-        } else if (g_NetworkMode) {
+        if (g_NetworkMode)
             AdvanceNetTurn();
-        }
+        if (passed && showFlash)
+            ShowFlash(kNextPlayerFlash);
     }
     HostCommand(kCmdRespot, 0, 0);
     if (!g_Balls[kCueBall].m_onTable)

@@ -116,10 +116,12 @@ int SegmentCount()
 
 bool CushionTouch(const Segment2& seg, Vec3 q, float height, Vec3& offset)
 {
-    if (SegmentDistanceSq(seg, q.x, q.y) >= 1.1f)
-        return false;
     const Vec2 k = SegmentClosestPoint(seg, q.x, q.y);
-    const Vec3 o{q.x - k.x, q.y - k.y, q.z - std::min(q.z, height)};
+    const float dx = q.x - k.x;
+    const float dy = q.y - k.y;
+    if (dx * dx + dy * dy >= 1.1f)
+        return false;
+    const Vec3 o{dx, dy, q.z - std::min(q.z, height)};
     if (LengthSq3(o) > 1.0f)
         return false;
     offset = o;
@@ -231,12 +233,8 @@ float DistanceSqToCushion(float x, float y)
     // Without a segment no cushion is near.
     float best = FLT_MAX;
     const int segments = SegmentCount();
-    for (int i = 0; i < segments; ++i) {
-        const Vec2 k = SegmentClosestPoint(OutlineSegment(i), x, y);
-        const float dx = x - k.x;
-        const float dy = y - k.y;
-        best = std::min(best, dx * dx + dy * dy);
-    }
+    for (int i = 0; i < segments; ++i)
+        best = std::min(best, SegmentDistanceSq(OutlineSegment(i), x, y));
     return best;
 }
 

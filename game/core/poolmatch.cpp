@@ -64,11 +64,8 @@ PoolMatch g_Match = StaticMatch();
 
 void PoolMatch::Setup()
 {
-    m_currentPlayer = 0;
-    FreeFlashSprite();
-    FreeLogicDll();
-    ClearRuleSlots(*this);
-    ReleaseRulesTexts();
+    // Whatever the previous match left goes first.
+    Teardown();
 
     s_rulesTextsLoaded = RKText::Load(kRulesTextsBase, kRulesTextsFile, 0) != nullptr;
     FillHostServices(*this);

@@ -247,10 +247,10 @@ void LoadOptions(Prefs& prefs)
     char key[kModeKeyMax];
     prefs.GamePlayMode = ModeKey(key) ? ReadPrefInt(key, 1) : 1;
     prefs.Glow = ReadPrefInt("Glow", 1);
-    prefs.CustomBalls = ReadPrefInt("CustomBalls", 0) != 0 ? 1 : 0;
+    prefs.CustomBalls = ReadFlag("CustomBalls", 0);
     // The setting is 16 bits wide; a larger stored value keeps its low bits.
     g_Disconnect = static_cast<std::uint16_t>(ReadPrefInt(kDisconnectKey, kDefaultDisconnect));
-    prefs.UseQuickTips = ReadPrefInt("UseQuickTips", 1) != 0 ? 1 : 0;
+    prefs.UseQuickTips = ReadFlag("UseQuickTips", 1);
 
     if (sound)
         for (const SoundGroup& g : kSoundGroups)

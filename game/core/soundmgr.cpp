@@ -16,8 +16,7 @@ namespace {
 constexpr std::uint32_t kSoundsVolumePriority = 5;
 constexpr std::uint32_t kMusicVolumePriority = 7;
 constexpr std::uint32_t kSoundFolderPriority = 14;
-// The music device's base handle, and the voices every match loads.
-constexpr int kMusicDevice = 4000;
+// The voices every match loads.
 constexpr std::int32_t kFirstVoice = 5001;
 constexpr std::int32_t kLastVoice = 5006;
 // The voice device's base handle: asking it whether it plays asks for any voice.

@@ -12,6 +12,9 @@ inline constexpr std::uint32_t kSoundVoice = 0x04;
 // Volume levels run from 0 to this; 10 and 11 both give the full volume.
 inline constexpr int kSoundLevelMax = 11;
 
+// The music device's sound handle: stopping it stops whatever tune plays.
+inline constexpr int kMusicDevice = 4000;
+
 // Music ids: the menu tune, and the id that stands for a random one of three.
 inline constexpr std::int32_t kMenuMusic = 4008;
 inline constexpr std::int32_t kRandomMusic = 4009;

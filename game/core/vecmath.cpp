@@ -144,13 +144,7 @@ Vec3 AxisCross(Vec3 a, Vec3 b)
     const float c = Dot3(unitA, b);
     if (c >= 1.0f || c <= -1.0f)
         return g_ZeroVector;
-    Vec3 n = Cross3(b, unitA);
-    const float nn = LengthSq3(n);
-    if (nn != 0.0f) {
-        const float ln = std::sqrt(nn);
-        n = {n.x / ln, n.y / ln, n.z / ln};
-    }
-    return Scale3(n, std::sqrt(1.0f - c * c) * la);
+    return Scale3(Normalize3(Cross3(b, unitA)), std::sqrt(1.0f - c * c) * la);
 }
 
 Mat3 RotateRowsZ(const Mat3& m, float angle)
@@ -196,11 +190,7 @@ Mat3 RotateAboutAxis(const Mat3& m, Vec3 u, float angle)
                                                  : Vec3{0.0f, 0.0f, 1.0f};
         p = Cross3(u, across);
     }
-    const float pp = LengthSq3(p);
-    if (pp != 0.0f) {
-        const float lp = std::sqrt(pp);
-        p = {p.x / lp, p.y / lp, p.z / lp};
-    }
+    p = Normalize3(p);
     const Vec3 q = Cross3(p, u);
     const Mat3 frame{{q.x, q.y, q.z, p.x, p.y, p.z, u.x, u.y, u.z}};
     // Into the frame, about its z (the axis), and back out.

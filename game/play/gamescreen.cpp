@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::uint32_t kMessageLifeMs = 5000;
 
-int ListOf(std::uint32_t flags)
-{
-    return MessageSlotOfKind(flags);
-}
-
 } // namespace
 
 // The screen has no controls or tables yet: building and freeing it touch
@@ -71,13 +66,13 @@ int GameScreen::AddMessageLine(
         for (std::vector<MessageLine>& list : m_messages)
             std::erase_if(list, [](const MessageLine& line) { return (line.flags & kMessageReplaces) != 0; });
     }
-    m_messages[ListOf(flags)].push_back({flags, a, b, c, text, g_LogicClock.m_gameTime});
+    m_messages[MessageSlotOfKind(flags)].push_back({flags, a, b, c, text, g_LogicClock.m_gameTime});
     return 0;
 }
 
 bool GameScreen::HasMessageLine(std::uint32_t flags)
 {
-    std::vector<MessageLine>& list = m_messages[ListOf(flags)];
+    std::vector<MessageLine>& list = m_messages[MessageSlotOfKind(flags)];
     const std::uint32_t now = g_LogicClock.m_gameTime;
     std::erase_if(list, [now](const MessageLine& line) {
         return (line.flags & kMessageExpires) && now - line.shownAt >= kMessageLifeMs;

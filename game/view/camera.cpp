@@ -46,7 +46,7 @@ void Camera::LookAt(Vec3 target)
     m_right = Normalize3(Cross3(d, kWorldUp));
     m_up = Cross3(m_right, m_forward);
     m_pixelStep = 1.0f / (m_screenScale * m_nearDistance);
-    m_leftRay = Add3(m_forward, Scale3(m_right, -400.0f * m_pixelStep));
+    m_leftRay = Add3(m_forward, Scale3(m_right, -kScreenCentreX * m_pixelStep));
 }
 
 Vec2 Camera::Project(Vec3 p) const
@@ -89,8 +89,8 @@ void Camera::SelectViewForCueBall(std::uint32_t command)
     if (command == kViewBehindCueBall) {
         const Vec3 p = g_Balls[kCueBall].m_position;
         const Vec3 a{g_AimTarget[0], g_AimTarget[1], g_AimTarget[2]};
-        const Vec3 target{
-            (2.0f * a.x + p.x) * kOneThird, (2.0f * a.y + p.y) * kOneThird, (2.0f * a.z + p.z) * kOneThird};
+        // A third of the way back from the aim toward the cue ball.
+        const Vec3 target = Scale3(Add3(Scale3(a, 2.0f), p), kOneThird);
         const Vec3 toAim = Sub3(a, p);
         const Vec3 v = SetLength3(toAim, std::sqrt(LengthSq3(toAim)) * kOneThird + kBehindDistance);
         m_eye = {p.x - v.x, p.y - v.y, kBehindHeight};

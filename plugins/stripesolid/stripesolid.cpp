@@ -180,13 +180,9 @@ std::int32_t AdvanceToNextPlayer()
     const std::int32_t count = m.m_playerCount > 0 ? m.m_playerCount : 1;
     m.m_currentPlayer = (m.m_currentPlayer + 1) % count;
     m.m_calledPocket = 0;
-    if (m.m_groups[0] == 0)
-        return 1;
-    const std::int32_t group = ShooterGroup();
-    if (CountOnTable(group) > 0)
-        return 1;
     // Nothing of the new shooter's group is left: the eight-ball is next.
-    Command(kCmdEightBallTarget, kEightBall);
+    if (m.m_groups[0] != 0 && CountOnTable(ShooterGroup()) == 0)
+        Command(kCmdEightBallTarget, kEightBall);
     return 1;
 }
 

@@ -2,7 +2,6 @@
 // occurrences, goes in and out of blocks, and reads compressed blocks into
 // bounded buffers, checking that nothing lands past them.
 
-#include "platform/path.h"
 #include "rigkit/bfile.h"
 #include "rigkit/memory.h"
 #include "tests/fuzz/fuzz_scratch.h"
@@ -10,15 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
-#include <system_error>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t kBufferSize = 256;
 constexpr std::size_t kGuard = 16;

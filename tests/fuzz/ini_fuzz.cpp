@@ -1,14 +1,11 @@
 // Damaged INI files: every read of sections, keys and values, and a write
 // that must keep the other lines, without a crash or an overread.
-#include "platform/path.h"
 #include "platform/settings.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 

@@ -1,23 +1,16 @@
 // Mounts the input as a volume, then looks up, opens, reads and seeks its
 // members (the names its own member fields hold, and a few fixed ones).
 
-#include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/volume.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::uint32_t U32At(const std::uint8_t* data, std::size_t size, std::size_t at)
 {

@@ -6,6 +6,8 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include "tests/platform/window_helpers.h"
+#include "tests/support/host_events.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,45 +22,17 @@
 namespace {
 
 using namespace plat;
+using testsupport::ButtonEvent;
+using testsupport::KeyEvent;
+using wintest::Build;
+using wintest::IsMouse;
+using wintest::PutU16;
+using wintest::Template;
 
 constexpr int kUsageReturn = 40;
 constexpr int kUsageEscape = 41;
 // What the owner ends a dialog with when the test's own ending never came.
 constexpr std::intptr_t kGaveUp = -99;
-
-struct Template {
-    std::uint32_t style = WS_POPUP | WS_CAPTION | DS_ABSALIGN;
-    int x = 10;
-    int y = 20;
-    int cx = 100;
-    int cy = 50;
-    std::u16string title = u"Caf\u00e9!";
-};
-
-void PutU16(std::vector<unsigned char>& out, unsigned v)
-{
-    out.push_back(static_cast<unsigned char>(v & 0xFF));
-    out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-}
-
-// Header, then an empty menu and class and the title, all little-endian.
-std::vector<unsigned char> Build(const Template& t)
-{
-    std::vector<unsigned char> out;
-    PutU16(out, t.style & 0xFFFF);
-    PutU16(out, t.style >> 16);
-    PutU16(out, 0); // extended style
-    PutU16(out, 0);
-    PutU16(out, 0); // no controls
-    for (int v : {t.x, t.y, t.cx, t.cy})
-        PutU16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
-    PutU16(out, 0); // menu
-    PutU16(out, 0); // class
-    for (char16_t c : t.title)
-        PutU16(out, c);
-    PutU16(out, 0);
-    return out;
-}
 
 enum class EndAt { InitDialog, Idle, Never };
 
@@ -92,11 +66,6 @@ struct Log {
 
 Behaviour g_do;
 Log g_log;
-
-bool IsMouse(UINT m)
-{
-    return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-}
 
 LRESULT TestDialogProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
@@ -170,26 +139,6 @@ LRESULT OwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     if (IsMouse(msg))
         ++g_log.ownerMouse;
     return DefWindowProc(h, msg, w, l);
-}
-
-HostEvent KeyDown(int usage)
-{
-    HostEvent e;
-    e.type = HostEventType::Key;
-    e.scancode = usage;
-    e.down = true;
-    return e;
-}
-
-HostEvent ClickAt(int x, int y)
-{
-    HostEvent e;
-    e.type = HostEventType::MouseButton;
-    e.button = MouseButton::Left;
-    e.down = true;
-    e.x = x;
-    e.y = y;
-    return e;
 }
 
 class DialogTest : public ::testing::Test {
@@ -310,7 +259,7 @@ TEST_P(DialogOwnerTest, DisabledWhileRunningIdleToldRestoredAfter)
     EnableWindow(m_owner, enabledBefore);
     g_do.endAt = EndAt::Idle;
     g_do.result = 9;
-    g_do.inject = {ClickAt(700, 500)}; // over the owner, away from the dialog
+    g_do.inject = {ButtonEvent(MouseButton::Left, true, 700, 500, 0)}; // over the owner, away from the dialog
     EXPECT_EQ(Run(Template{}), 9);
 
     ASSERT_FALSE(g_log.idle.empty());
@@ -434,7 +383,7 @@ TEST_P(DialogKeyTest, EnterAndEscapeBecomeCommandsUnlessAllKeysWanted)
     g_do.endAt = EndAt::Never;
     g_do.makeChild = c.makeChild;
     g_do.dlgCode = c.dlgCode;
-    g_do.inject = {KeyDown(c.usage)};
+    g_do.inject = {KeyEvent(c.usage, true)};
     Template t;
     t.style |= WS_VISIBLE; // shown, so it is active and has the focus
     EXPECT_EQ(Run(t), c.result);

@@ -7,6 +7,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include "tests/platform/window_helpers.h"
 #include "tests/support/host_events.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -87,16 +87,12 @@ std::vector<Msg> Only(const std::vector<Msg>& msgs, std::initializer_list<UINT> 
     return out;
 }
 
-bool IsMouse(UINT m)
-{
-    return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-}
-
 using testsupport::ButtonEvent;
 using testsupport::KeyEvent;
 using testsupport::MoveEvent;
 using testsupport::TextEvent;
 using testsupport::WindowEvent;
+using wintest::IsMouse;
 
 // A clock the test moves by hand; step is added on every read, so a loop
 // that waits for time to pass still gets there.
@@ -396,9 +392,6 @@ TEST_F(WindowTest, SetCursor_SentJustBeforeEachMouseMessageIsTaken)
 
 // DefWindowProc sets the class cursor of the window under the pointer; the
 // parent's default handling must not override a child's own cursor.
-// Disabled: DefWindowProc's WM_SETCURSOR in the parent answers TRUE with the
-// parent's cursor (arrow) for its child's message, so the child's class
-// cursor is never applied.
 TEST_F(WindowTest, SetCursor_DefaultGivesClassCursorOfChildUnderPointer)
 {
     ASSERT_TRUE(Register("HandWnd", 0, RecordingProc, IDC_HAND));
@@ -854,12 +847,6 @@ LRESULT RememberDialogProc(HWND h, UINT msg, WPARAM, LPARAM)
     return 0;
 }
 
-void PutU16(std::vector<unsigned char>& out, unsigned v)
-{
-    out.push_back(static_cast<unsigned char>(v & 0xFF));
-    out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-}
-
 TEST_F(WindowTest, Timer_FiresWhileModalDialogLoopRuns)
 {
     UseTestClock(5000, 1); // every read moves the clock on, so the modal loop's waits end
@@ -871,13 +858,8 @@ TEST_F(WindowTest, Timer_FiresWhileModalDialogLoopRuns)
     g_idleCount = 0;
     ASSERT_NE(SetTimer(main, 9, 30, nullptr), 0u);
 
-    std::vector<unsigned char> tmpl;
-    std::uint32_t style = WS_POPUP | DS_ABSALIGN;
-    PutU16(tmpl, style & 0xFFFF);
-    PutU16(tmpl, style >> 16);
-    // Extended style (two words), item count, x, y, cx, cy, then no menu, class or title.
-    for (unsigned v : {0u, 0u, 0u, 0u, 0u, 40u, 20u, 0u, 0u, 0u})
-        PutU16(tmpl, v);
+    const std::vector<unsigned char> tmpl
+        = wintest::Build({.style = WS_POPUP | DS_ABSALIGN, .x = 0, .y = 0, .cx = 40, .cy = 20, .title = u""});
     EXPECT_EQ(DialogBoxIndirect(tmpl.data(), tmpl.size(), main, RememberDialogProc, 0), 77);
     std::vector<Seen> ticks = SeenBy(main, {WM_TIMER});
     ASSERT_FALSE(ticks.empty());
@@ -924,7 +906,9 @@ TEST_F(WindowTest, ZOrder_TopLevelOwnedWindowsStayAboveTheirOwner)
     EXPECT_EQ(GetNextWindow(other), nullptr);
 }
 
-TEST_F(WindowTest, ClientToScreen_NestedChildAddsEveryFrameAndCaption)
+// Frame, border and caption sizes that all differ, so a sum that takes the
+// wrong one shows.
+void UseFrameMetrics()
 {
     SetSystemMetricForTest(SM_CXFRAME, 4);
     SetSystemMetricForTest(SM_CYFRAME, 5);
@@ -933,6 +917,11 @@ TEST_F(WindowTest, ClientToScreen_NestedChildAddsEveryFrameAndCaption)
     SetSystemMetricForTest(SM_CYBORDER, 2);
     SetSystemMetricForTest(SM_CXDLGFRAME, 3);
     SetSystemMetricForTest(SM_CYDLGFRAME, 6);
+}
+
+TEST_F(WindowTest, ClientToScreen_NestedChildAddsEveryFrameAndCaption)
+{
+    UseFrameMetrics();
     HWND main = CreateWindow("TestWnd", "", WS_CAPTION | WS_THICKFRAME, 100, 50, 808, 630, nullptr);
     ASSERT_NE(main, nullptr);
     HWND child = CreateWindow("TestWnd", "", WS_CHILD | WS_BORDER, 10, 20, 300, 200, main);
@@ -971,13 +960,7 @@ class WindowAdjustTest : public WindowTest, public ::testing::WithParamInterface
 TEST_P(WindowAdjustTest, GrowsClientIntoOuterRectangle)
 {
     const AdjustCase& c = GetParam();
-    SetSystemMetricForTest(SM_CXFRAME, 4);
-    SetSystemMetricForTest(SM_CYFRAME, 5);
-    SetSystemMetricForTest(SM_CYCAPTION, 20);
-    SetSystemMetricForTest(SM_CXBORDER, 1);
-    SetSystemMetricForTest(SM_CYBORDER, 2);
-    SetSystemMetricForTest(SM_CXDLGFRAME, 3);
-    SetSystemMetricForTest(SM_CYDLGFRAME, 6);
+    UseFrameMetrics();
     SetSystemMetricForTest(SM_CYMENU, 19);
     Rect r{100, 100, 300, 250};
     ASSERT_TRUE(AdjustWindowRect(&r, c.style, c.menu));

@@ -169,6 +169,15 @@ std::int32_t AddScore(std::int32_t player, std::int32_t points)
     return Match().m_scores[player];
 }
 
+// The a values of every recorded call of one command code, oldest first.
+std::vector<std::intptr_t> FirstArguments(const FakeHost& host, std::int32_t code)
+{
+    std::vector<std::intptr_t> values;
+    for (const HostCommandCall& c : host.Calls(code))
+        values.push_back(c.a);
+    return values;
+}
+
 } // namespace
 
 FakeHost::FakeHost()
@@ -246,18 +255,12 @@ std::vector<HostCommandCall> FakeHost::Calls(std::int32_t code) const
 
 std::vector<std::intptr_t> FakeHost::Messages() const
 {
-    std::vector<std::intptr_t> ids;
-    for (const HostCommandCall& c : Calls(kCmdMessage))
-        ids.push_back(c.a);
-    return ids;
+    return FirstArguments(*this, kCmdMessage);
 }
 
 std::vector<std::intptr_t> FakeHost::Sounds() const
 {
-    std::vector<std::intptr_t> ids;
-    for (const HostCommandCall& c : Calls(kCmdPlaySound))
-        ids.push_back(c.a);
-    return ids;
+    return FirstArguments(*this, kCmdPlaySound);
 }
 
 std::vector<std::int32_t> FakeHost::Questions() const

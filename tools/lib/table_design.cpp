@@ -1,5 +1,7 @@
 #include "tools/lib/table_design.h"
 
+#include "game/core/balls.h"
+#include "game/core/geometry.h"
 #include "game/core/vecmath.h"
 #include "tools/lib/bfile_writer.h"
 
@@ -20,11 +22,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kPixelsPerUnit = 12.0;
 constexpr double kPictureCentre = 512.0;
-constexpr std::size_t kMaxPresets = 16;
-constexpr std::size_t kMaxBalls = 16;
-constexpr std::size_t kMaxEdges = 26;
-constexpr std::size_t kMaxOutline = 100; // the closing point included
-constexpr std::size_t kMaxPockets = 10;
+// What the game's tables hold.
+constexpr std::size_t kMaxPresets = kMaxViewPresets;
+constexpr std::size_t kMaxBalls = kBallCount;
+constexpr std::size_t kMaxEdges = kMaxCushionEdges;
+constexpr std::size_t kMaxOutline = kMaxCushionPoints; // the closing point included
+constexpr std::size_t kMaxHoles = ::kMaxPockets;
 
 // Header field widths, the terminating zero included.
 constexpr std::size_t kFolderField = 64;
@@ -456,7 +459,7 @@ bool BuildTableModel(const TableDescription& d, TableModel* out, std::string* er
         m.outline.push_back({PixelColumn(p.x), PixelRow(p.y), static_cast<float>(factor)});
     }
     const std::size_t n = m.outlineUnits.size();
-    if (n + 1 > kMaxOutline || m.pockets.size() > kMaxPockets) {
+    if (n + 1 > kMaxOutline || m.pockets.size() > kMaxHoles) {
         *error = "the outline has more points than the game's table holds (" + std::to_string(n + 1) + ")";
         return false;
     }

@@ -4,9 +4,7 @@
 #include "platform/hostfs.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace writers {
 
@@ -15,6 +13,11 @@ namespace {
 std::string At(const std::string& fileName, int line, const std::string& message)
 {
     return fileName + ":" + std::to_string(line) + ": " + message;
+}
+
+std::string GivenTwice(std::uint32_t id, int firstLine)
+{
+    return "id " + std::to_string(id) + " is given twice (first on line " + std::to_string(firstLine) + ")";
 }
 
 // Splits bytes into lines without their LF (and a CR before it).
@@ -201,15 +204,6 @@ bool ResolveText(std::string_view raw, std::string& out, std::string& problem)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 } // namespace
 
 bool ParseConversions(std::string_view format, std::vector<std::string>& out, std::string& problem)
@@ -346,8 +340,7 @@ bool ParseTextSource(
             continue;
         }
         if (auto it = entries.find(entry.id); it != entries.end()) {
-            fail("id " + std::to_string(entry.id) + " is given twice (first on line "
-                + std::to_string(it->second.line) + ")");
+            fail(GivenTwice(entry.id, it->second.line));
             continue;
         }
         entries.emplace(entry.id, std::move(entry));
@@ -390,9 +383,7 @@ bool ParseFormatsTable(
             continue;
         }
         if (auto it = out.formats.find(id); it != out.formats.end()) {
-            errors.push_back(At(fileName, lineNo,
-                "id " + std::to_string(id) + " is given twice (first on line "
-                    + std::to_string(it->second.line) + ")"));
+            errors.push_back(At(fileName, lineNo, GivenTwice(id, it->second.line)));
             continue;
         }
         out.formats.emplace(id, std::move(expected));
@@ -479,18 +470,18 @@ int RunTextCompiler(int argc, const char* const* argv)
     const std::string outPath = argv[3];
     std::vector<std::string> errors;
 
-    std::string formatsBytes;
-    std::string sourceBytes;
-    if (!ReadWholeFile(formatsPath, formatsBytes))
+    const std::optional<std::string> formatsBytes = plat::ReadWholeFile(formatsPath);
+    const std::optional<std::string> sourceBytes = plat::ReadWholeFile(sourcePath);
+    if (!formatsBytes)
         errors.push_back(formatsPath + ": cannot read");
-    if (!ReadWholeFile(sourcePath, sourceBytes))
+    if (!sourceBytes)
         errors.push_back(sourcePath + ": cannot read");
 
     FormatsTable formats;
     TextSource source;
     if (errors.empty()) {
-        const bool formatsOk = ParseFormatsTable(formatsBytes, formatsPath, formats, errors);
-        ParseTextSource(sourceBytes, sourcePath, source, errors);
+        const bool formatsOk = ParseFormatsTable(*formatsBytes, formatsPath, formats, errors);
+        ParseTextSource(*sourceBytes, sourcePath, source, errors);
         // The texts that did parse are checked too, so one run shows every fault.
         if (formatsOk)
             CheckFormats(source, formats, errors);
