@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace plat;
@@ -24,6 +25,22 @@ int g_RKShowCommand = SW_SHOWNORMAL;
 char g_RKProgramDir[300] = {};
 int g_RKExitCode = 0;
 std::uint32_t g_RKLastPumpTime = 0;
+
+namespace {
+RKAppHooks s_appHooks;
+} // namespace
+
+void RKSetAppHooks(const RKAppHooks& hooks)
+{
+    s_appHooks = hooks;
+}
+
+void RKAppShutdown()
+{
+    if (s_appHooks.appShutdown)
+        s_appHooks.appShutdown();
+    std::exit(g_RKExitCode);
+}
 
 HWND g_RKMainWindow = nullptr;
 std::uintptr_t g_RKAccelerators = 0;
@@ -212,10 +229,11 @@ int WinMain(std::uintptr_t instance, std::uintptr_t, const char* commandLine, in
     RKSetCurrentDir(g_RKProgramDir);
     RKSplitCommandLine(commandLine);
 
-    AppMain();
+    if (s_appHooks.appMain)
+        s_appHooks.appMain();
     if (g_RKMainWindow && IsWindow(g_RKMainWindow))
         RKWindow::Destroy(g_RKMainWindow);
-    AppShutdown();
+    RKAppShutdown();
 }
 
 // ---- single instance -----------------------------------------------------
@@ -439,7 +457,8 @@ LRESULT RKWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND:
         RKIEditButton::HandleParentMessage(hwnd, msg, wParam, lParam);
-        HandleAppCommand(static_cast<int>(wParam));
+        if (s_appHooks.handleCommand)
+            s_appHooks.handleCommand(static_cast<int>(wParam));
         break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) {

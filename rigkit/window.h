@@ -86,7 +86,15 @@ inline constexpr std::uint32_t kScrollKeepRange = 16;
 // Handles window messages until the deadline; false when the program must end.
 bool RKPumpMessages(int ms, bool sleepWhenInactive);
 
-// Hooks the application provides.
-int AppMain();
-[[noreturn]] void AppShutdown();
-void HandleAppCommand(int command);
+// The application's entry points, registered by the program before WinMain:
+// its main routine, its one orderly way out and its menu commands. The
+// library never names a routine of the game.
+struct RKAppHooks {
+    int (*appMain)() = nullptr;
+    void (*appShutdown)() = nullptr; // must not return
+    void (*handleCommand)(int command) = nullptr;
+};
+void RKSetAppHooks(const RKAppHooks& hooks);
+// Ends the program through the application's shutdown; without one (or
+// should it return) the process ends with g_RKExitCode.
+[[noreturn]] void RKAppShutdown();

@@ -1,46 +1,23 @@
 #include "game/core/balls.h"
 
 #include "game/core/catalogue.h"
+#include "game/core/frontend.h"
 #include "game/core/history.h"
 #include "game/core/match.h"
+#include "game/core/netstate.h"
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/netplay/netplay.h"
-#include "game/play/cue.h"
-#include "game/play/effects.h"
-#include "game/play/gamescreen.h"
-#include "game/view/ballpass.h"
-#include "game/view/camera.h"
-#include "game/view/fonts.h"
-#include "game/view/present.h"
-#include "game/view/shaders.h"
-#include "game/view/spancollector.h"
-#include "game/view/spans.h"
-#include "game/view/sprite.h"
-#include "game/view/surface.h"
 #include "platform/time.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 
 BallState g_Balls[kBallCount] = {};
 Vec3 g_RackPositions[kBallCount] = {};
-
-// In this order: they are made before the program starts and let go in the
-// reverse one at its end (the table surface first, the sprites last).
-Sprite g_BallSprites[kBallCount];
-Sprite g_ShadowSprites[kBallCount];
-Sprite g_CueSprite;
-SpanCollector g_SpanCollector;
-DDSurface g_TableSurface;
-SurfaceView g_PrimaryView;
-SurfaceView g_RenderTarget;
-SurfaceView g_TableBuffer;
 
 RgbColour g_BallColours[kBallCount] = {
     {50, 50, 50},
@@ -136,7 +113,8 @@ void ResetBall(int i)
 
 void NewRack()
 {
-    ClearEffects();
+    FrontEnd& fe = g_FrontEnd;
+    fe.ClearEffects();
     if (g_ShotHistory)
         g_ShotHistory->Clear(false);
 
@@ -167,36 +145,30 @@ void NewRack()
     if (g_Match.m_rackBalls)
         g_Match.m_rackBalls();
 
-    if (g_CueStick)
-        g_CueStick->m_aimPoint = g_RackPositions[1];
+    fe.SetCueAimPoint(g_RackPositions[1]);
 
-    g_CueSprite.m_valid = 0;
-    InvalidateBallSprites();
-    if (!g_AutoView) {
-        if (g_Camera)
-            g_Camera->SelectViewForCueBall(kViewLastPreset);
+    fe.InvalidateCuePicture();
+    fe.InvalidateBallSprites();
+    if (!fe.IsAutoView()) {
+        fe.SelectViewForCueBall(kViewLastPreset);
     } else {
         // On a preset the background stays: only the balls are drawn anew.
-        RenderBalls();
-        CopyTableBufferToBackBuffer();
-        InvalidateScreen();
-        g_PresentFrame(1);
-        InvalidateBallSprites();
+        fe.RenderBalls();
+        fe.CopyTableBufferToBackBuffer();
+        fe.InvalidateScreen();
+        fe.PresentFrame(1);
+        fe.InvalidateBallSprites();
     }
 
-    if (g_GameScreen)
-        g_GameScreen->ClearBallTray();
-    if (g_CueStick)
-        g_CueStick->m_strokeState = kStrokeIdle;
-    g_ShotGuideDirty = 1;
+    fe.ClearBallTray();
+    fe.ResetCueStroke();
+    fe.RefreshShotGuide();
 
     if (g_NetworkMode && g_NetIsHost)
-        SyncRack();
+        fe.SyncRack();
 
-    if (g_GameScreen) {
-        g_GameScreen->ResetForRack();
-        g_GameScreen->StartSignature();
-    }
+    fe.ResetForRack();
+    fe.StartSignature();
     if (g_SoundManager)
         g_SoundManager->PlaySfx(kRackSound, -1);
 }
@@ -213,15 +185,15 @@ void InitGameGlobals()
         // A longer stored name is cut to its slot, never spilled into the
         // next one.
         std::snprintf(g_PlayerNames[n - 1], kPlayerNameSize, "%s", name ? name : key);
-        g_NamePlates[n - 1] = nullptr;
     }
+    g_FrontEnd.ClearNamePlates();
 
     for (int i = 0; i < kBayerSize; ++i) {
         g_BayerDiv24[i] = kBayerMatrix[i] * kOneTwentyFourth;
         g_BayerDiv128[i] = kBayerMatrix[i] * kOneHundredTwentyEighth;
     }
     InitVecMathTables();
-    InitShadowDirections();
+    g_FrontEnd.InitShadowDirections();
 
     for (int i = 0; i < kBallCount; ++i) {
         BallState& ball = g_Balls[i];
@@ -232,10 +204,8 @@ void InitGameGlobals()
         ball.m_glowOn = 0;
     }
 
-    g_Camera = new (std::nothrow) Camera;
-    CreateGameFont(1, "font001.kla");
-    CreateGameFont(2, "font002.kla");
-
+    // The camera and the game fonts belong to the table view, which makes
+    // them right after this.
     g_NetworkMode = 0;
 }
 

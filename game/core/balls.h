@@ -100,8 +100,8 @@ void ResetBall(int i);
 void NewRack();
 
 // The game's globals, once at start-up after the shot history exists: the
-// random seed, the player names, the dither and math tables, the balls'
-// default looks and the camera.
+// random seed, the player names, the dither and math tables and the balls'
+// default looks.
 void InitGameGlobals();
 
 // The sine of an angle in radians, from g_SinTable.
@@ -112,20 +112,3 @@ float FastSin(float angle);
 // within 0..16); a negative count gives the game's back.
 int RackBallCount();
 void SetRackBallCountForTest(int count);
-
-class Sprite;
-class SpanCollector;
-class DDSurface;
-class SurfaceView;
-// Objects of the table view that live for the whole run, made before the
-// program starts in this order and let go in the reverse one: the cached
-// pictures of resting balls and their shadows, of the cue, the span
-// collector, the surface behind the table buffer and the three views.
-extern Sprite g_BallSprites[kBallCount];
-extern Sprite g_ShadowSprites[kBallCount];
-extern Sprite g_CueSprite;
-extern SpanCollector g_SpanCollector;
-extern DDSurface g_TableSurface;
-extern SurfaceView g_PrimaryView;
-extern SurfaceView g_RenderTarget;
-extern SurfaceView g_TableBuffer;

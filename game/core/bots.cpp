@@ -9,6 +9,6 @@ void FreeBotChat()
     TraceStartup("FreeBotChat");
 }
 
-void BotChat(int)
+void BotChat(BotChatKind)
 {
 }

@@ -1,11 +1,11 @@
 #include "game/core/catalogue.h"
 
 #include "game/core/errorbox.h"
+#include "game/core/frontend.h"
 #include "game/core/logicdll.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/shell/shell.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/settings.h"
@@ -124,7 +124,7 @@ void ReleaseAnim(RKAnim* anim)
 
 void ReportProgress(std::int32_t percent)
 {
-    SetLoadingProgress(percent);
+    g_FrontEnd.SetLoadingProgress(percent);
     if (s_progressHook)
         s_progressHook(percent);
 }

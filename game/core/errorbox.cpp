@@ -1,7 +1,7 @@
 #include "game/core/errorbox.h"
 
+#include "game/core/frontend.h"
 #include "game/core/util.h"
-#include "game/view/display.h"
 #include "platform/msgbox.h"
 #include "rigkit/window.h"
 
@@ -58,7 +58,7 @@ void FormatMessage(char* out, std::size_t size, const char* text, const char* ex
 // The box must be seen: a full-screen display would hide it.
 void PrepareScreenForBox()
 {
-    LeaveFullscreen();
+    g_FrontEnd.LeaveFullscreen();
 }
 
 [[noreturn]] void ShowFatal(const char* message)
@@ -67,7 +67,10 @@ void PrepareScreenForBox()
     const char* caption = LookupText(kFatalCaptionText);
     plat::MessageBox(nullptr, message, caption != nullptr ? caption : kFatalCaptionFallback,
         plat::MB_ICONHAND | plat::MB_OK);
-    AppShutdown();
+    // A program that could not go on has failed, whatever quit code it had.
+    if (g_RKExitCode == 0)
+        g_RKExitCode = kFatalExitCode;
+    RKAppShutdown();
 }
 
 int AskToContinue(char* message)
@@ -77,7 +80,7 @@ int AskToContinue(char* message)
     // shown whole.
     std::strncat(message, kContinueQuestion, kErrorBoxTextSize - 1 - std::strlen(message));
     if (plat::MessageBox(nullptr, message, kWarningCaption, plat::MB_YESNO) == plat::IDNO)
-        AppShutdown();
+        RKAppShutdown();
     return 1;
 }
 

@@ -15,6 +15,10 @@
 
 inline constexpr std::size_t kErrorBoxTextSize = 256;
 
+// The exit code of a program that could not go on, unless a quit message
+// already gave it another non-zero one.
+inline constexpr int kFatalExitCode = 1;
+
 // Shows the message (caption text 10019, "Fatal Error" without it) and ends
 // the program through the ordinary shutdown; comes back only for condition 0.
 int FatalErrorBox(int condition, const char* format, ...) RK_PRINTF_LIKE(2, 3);

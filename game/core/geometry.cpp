@@ -3,10 +3,9 @@
 #include "game/core/balls.h"
 #include "game/core/catalogue.h"
 #include "game/core/errorbox.h"
+#include "game/core/frontend.h"
 #include "game/core/prefs.h"
 #include "game/core/util.h"
-#include "game/view/camera.h"
-#include "game/view/rails.h"
 #include "platform/file.h"
 #include "rigkit/file.h"
 #include "rigkit/window.h"
@@ -463,17 +462,9 @@ namespace {
 // The camera takes the table's views; the textured renderer its rails.
 void HandOnTheGeometry()
 {
-    if (g_Camera) {
-        const TableViewPresets& p = g_TableViewPresets;
-        g_Camera->m_presetCount = p.m_count;
-        g_Camera->m_presetCount2 = p.m_secondCount;
-        for (std::uint32_t i = 0; i < p.m_count && i < kMaxCameraPresets; ++i) {
-            g_Camera->m_presetEye[i] = p.m_presets[i].m_eye;
-            g_Camera->m_presetTarget[i] = p.m_presets[i].m_target;
-        }
-    }
+    g_FrontEnd.SetCameraPresets(g_TableViewPresets);
     if (g_Prefs.UseQuillsCode)
-        PrepareRailGeometry();
+        g_FrontEnd.PrepareRailGeometry();
 }
 
 } // namespace

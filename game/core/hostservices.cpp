@@ -1,23 +1,16 @@
 #include "game/core/hostservices.h"
 
-#include "game/core/bots.h"
+#include "game/core/flashes.h"
+#include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
-#include "game/core/mainwnd.h"
 #include "game/core/matchstate.h"
-#include "game/core/pathtests.h"
+#include "game/core/netstate.h"
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
+#include "game/core/spotting.h"
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
-#include "game/netplay/netplay.h"
-#include "game/play/cue.h"
-#include "game/play/effects.h"
-#include "game/play/gamescreen.h"
-#include "game/play/popups.h"
-#include "game/view/ballpass.h"
-#include "game/view/camera.h"
-#include "game/view/sprite.h"
 #include "rigkit/sound.h"
 
 #include <algorithm>
@@ -39,85 +32,21 @@ RgbColour g_ColourPalette[kPaletteColours] = {
     {255, 128, 0},
 };
 
-Sprite* g_FlashSprite = nullptr;
-ExplosionSlot g_ExplosionSlots[kBallCount] = {};
 std::int32_t g_AskedPlayer = 0;
 
 namespace {
 
 constexpr std::int32_t kDefaultColour = 5;
-constexpr std::int32_t kRulesColour = 8;
-constexpr std::int32_t kHintColour = 5;
 constexpr std::int32_t kWhiteColour = 6;
-constexpr std::uint32_t kMessageShownMs = 5000;
-constexpr std::int32_t kFirstRulesText = 7000;
-constexpr std::int32_t kScratchText = 1;
-constexpr std::uint32_t kScratchMessageText = 7008;
-
-// Message kinds of the rules line and the hint line.
-constexpr std::uint32_t kRulesMessage = kMessageList0 | kMessageExpires;
-constexpr std::uint32_t kHintMessage = kMessageList1 | kMessageReplaces;
-
-constexpr std::uint32_t kPocketCalledText = 7001;
-constexpr std::uint32_t kOtherCalledText = 7002;
-constexpr std::uint32_t kPlaceBehindText = 7003;
-constexpr std::uint32_t kPlaceAnywhereText = 7004;
 constexpr std::uint32_t kTellCurrentText = 7031;
-
-// Flash phases.
-constexpr std::int32_t kFlashGrowing = 0;
-constexpr std::int32_t kFlashHolding = 1;
-constexpr std::int32_t kFlashShrinking = 2;
-constexpr std::int32_t kFlashEnded = 3;
-constexpr std::uint32_t kFlashGrowMs = 500;
-constexpr std::uint32_t kFlashHoldMs = 1000;
-
-constexpr std::uint32_t kExplosionFrameMs = 25;
-constexpr float kExplosionPush = 3.0f;
-constexpr float kExplosionLift = 0.2f;
-constexpr const char* kExplosionFile = "explosion.kla";
-
-constexpr std::int32_t kCueSpotSound = 3034;
-constexpr float kSpotStep = 0.1f;
-constexpr float kSpotClearanceSq = 4.0f;
-constexpr float kSpotDrop = 30.0f;
-// Spotting gives up after this many passes: a table full of balls on both
-// sides of the foot spot must not keep the program stepping for ever.
-constexpr int kSpotPasses = 2000;
 constexpr float kRespotSpacing = 2.0f;
-constexpr float kHeadStringReach = 100.0f;
-
 constexpr std::uint32_t kAimArrowValue = 1500;
 
-// Computer players' chat events.
-constexpr int kChatShootAgain = 4;
-constexpr int kChatOtherShootsAgain = 5;
-constexpr int kChatOwnMessage = 12;
-constexpr int kChatOtherMessage = 13;
-
-// A flash name from the rules, with ".kla" and its zero.
-constexpr std::size_t kFlashNameSize = 64;
-
 std::uint32_t s_computerPlayers = 0;
-
-bool IsBall(std::intptr_t n)
-{
-    return n >= 0 && n < kBallCount;
-}
-
-bool IsPlayer(std::intptr_t n)
-{
-    return n >= 0 && n < kMatchPlayers;
-}
 
 int PocketCount()
 {
     return std::clamp(g_PocketCount, 0, kMaxPockets);
-}
-
-std::uint32_t Now()
-{
-    return g_LogicClock.m_gameTime;
 }
 
 bool SamePoint(const Vec3& a, const Vec3& b)
@@ -125,46 +54,16 @@ bool SamePoint(const Vec3& a, const Vec3& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-bool LocalPlayerShoots()
-{
-    return m_turnID == g_NetLocalPlayerId;
-}
-
 // The ball standing exactly on rack place n, or null.
 BallState* BallOnPlace(std::int32_t n)
 {
-    if (!IsBall(n))
+    if (!IsBallIndex(n))
         return nullptr;
     for (BallState& ball : g_Balls) {
         if (SamePoint(ball.m_position, g_RackPositions[n]))
             return &ball;
     }
     return nullptr;
-}
-
-void AddLine(std::uint32_t kind, std::int32_t colour, const char* text)
-{
-    if (!g_GameScreen || !text)
-        return;
-    const RgbColour& c = PaletteColour(colour);
-    g_GameScreen->AddMessageLine(kind, c.red, c.green, c.blue, "%s", text);
-}
-
-std::intptr_t QueryRules(std::int32_t code, std::intptr_t a)
-{
-    return g_Match.m_queryRules ? g_Match.m_queryRules(code, a, -1) : 0;
-}
-
-void PlayVoice(std::int32_t id)
-{
-    if (id != 0 && g_SoundManager)
-        g_SoundManager->Play(id, -1);
-}
-
-void DrawFrame(Sprite& sprite, std::int32_t frame)
-{
-    // The frame shown; the blit itself comes with the sprite drawing.
-    sprite.m_frame = frame;
 }
 
 void RackOver(std::int32_t player, std::int32_t outcome, bool winner)
@@ -195,22 +94,22 @@ bool Ask(std::int32_t code, Question& q, std::int32_t askedForNet)
     std::int32_t answer = 0;
     if (g_NetworkMode && !IsLocalPlayer(askedForNet)) {
         SetLocalNetStatus(kNetStatusWaitingAnswer);
-        answer = ShowInfoPopup(q.wait);
+        answer = g_FrontEnd.ShowInfoPopup(q.wait);
         SetLocalNetStatus(saved);
     } else {
         g_AskedPlayer = q.asked + 1;
         if (g_NetworkMode)
             SetLocalNetStatus(kNetStatusAnswering);
-        answer = ShowPopup(
+        answer = g_FrontEnd.ShowPopup(
             q.text, q.first ? LookupText(q.first) : nullptr, q.second ? LookupText(q.second) : nullptr);
         if (g_NetworkMode) {
-            SendGenResponse(answer == 1 ? 1 : 2);
+            g_FrontEnd.SendGenResponse(answer == 1 ? 1 : 2);
             SetLocalNetStatus(saved);
         }
     }
     const bool yes = answer == 1;
     if (code == kCmdAskRedraw && yes)
-        RedrawTable();
+        g_FrontEnd.RedrawTable();
     return yes;
 }
 
@@ -236,7 +135,7 @@ std::intptr_t AskQuestion(std::int32_t code, std::intptr_t a, std::intptr_t b)
         break;
     case kCmdAskAboutPlayer:
         // Both players come from the rules: a question to nobody is no.
-        if (!IsPlayer(a) || !IsPlayer(b))
+        if (!IsPlayerIndex(a) || !IsPlayerIndex(b))
             return 0;
         asked = static_cast<std::int32_t>(b);
         FormatRulesText(q.text, 7028, 3, PlayerName(asked), PlayerName(static_cast<std::int32_t>(a)),
@@ -246,8 +145,8 @@ std::intptr_t AskQuestion(std::int32_t code, std::intptr_t a, std::intptr_t b)
         q.second = 7016;
         break;
     case kCmdAskCurrentAbout:
-        FormatRulesText(
-            q.text, 7029, 3, PlayerName(static_cast<std::int32_t>(IsPlayer(b) ? b : -1)), current, current);
+        FormatRulesText(q.text, 7029, 3, PlayerName(static_cast<std::int32_t>(IsPlayerIndex(b) ? b : -1)),
+            current, current);
         FormatRulesText(q.wait, 7030, 1, current);
         q.first = 7015;
         q.second = 7016;
@@ -276,35 +175,34 @@ std::intptr_t TellCurrentPlayer()
     g_AskedPlayer = current + 1;
     char text[kRulesTextSize];
     FormatRulesText(text, kTellCurrentText, 0);
-    return ShowMessagePopup(text, nullptr);
+    return g_FrontEnd.ShowMessagePopup(text, nullptr);
 }
 
 void AimAtBall(std::intptr_t ball, std::intptr_t arrow)
 {
-    if (!IsBall(ball))
+    if (!IsBallIndex(ball))
         return;
     const Vec3& p = g_Balls[ball].m_position;
-    if (g_CueStick)
-        g_CueStick->m_aimPoint = p;
-    g_CueSprite.m_valid = 0;
+    const bool haveCue = g_FrontEnd.SetCueAimPoint(p);
+    g_FrontEnd.InvalidateCuePicture();
     if (arrow != 0)
-        StartArrowEffect(g_Match.m_currentPlayer, kAimArrowValue, p.x, p.y, p.z);
-    g_ShotGuideDirty = 1;
+        g_FrontEnd.StartArrowEffect(g_Match.m_currentPlayer, kAimArrowValue, p.x, p.y, p.z);
+    g_FrontEnd.RefreshShotGuide();
     if (g_NetworkMode && LocalPlayerShoots()) {
-        const Vec3 aim = g_CueStick ? g_CueStick->m_aimPoint : g_ZeroVector;
-        SendAimUpdate(aim.x, aim.y, aim.z);
+        const Vec3 aim = haveCue ? p : g_ZeroVector;
+        g_FrontEnd.SendAimUpdate(aim.x, aim.y, aim.z);
     }
 }
 
 void EightBallTarget(std::intptr_t ball)
 {
-    if (!IsBall(ball))
+    if (!IsBallIndex(ball))
         return;
     ShowFlash(kChoosePocketFlash);
     ShowFlash(0);
     AimAtBall(ball, 1);
-    if (!g_AutoView && g_Camera)
-        g_Camera->SelectViewForCueBall(kViewFallback);
+    if (!g_FrontEnd.IsAutoView())
+        g_FrontEnd.SelectViewForCueBall(kViewFallback);
     const Vec3& p = g_Balls[ball].m_position;
     int best = 0;
     float bestSq = 0.0f;
@@ -332,14 +230,14 @@ void CallPocket(std::intptr_t pocket)
         n = static_cast<std::int32_t>(pocket);
     g_Match.m_calledPocket = n;
     if (g_NetworkMode)
-        SendPocketChoice(static_cast<std::uint32_t>(n));
-    ClearArrowEffects();
+        g_FrontEnd.SendPocketChoice(static_cast<std::uint32_t>(n));
+    g_FrontEnd.ClearArrowEffects();
     SelectPocket(n);
 }
 
 void GlowBall(std::intptr_t ball, std::intptr_t colour)
 {
-    if (!IsBall(ball) || !(g_Prefs.Glow > 0 || colour < 0))
+    if (!IsBallIndex(ball) || !(g_Prefs.Glow > 0 || colour < 0))
         return;
     g_Balls[ball].m_glowOn = 1;
     const std::intptr_t index = colour < 0 ? -colour : colour;
@@ -359,7 +257,7 @@ void DefaultLooks()
 
 std::intptr_t NearestBall(std::intptr_t ball)
 {
-    if (!IsBall(ball))
+    if (!IsBallIndex(ball))
         return 1;
     std::intptr_t best = 1;
     float bestSq = 0.0f;
@@ -407,204 +305,52 @@ void Respot()
 
 void ParticleCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
 {
-    ParticleFx* fx = g_ParticleFx;
-    if (!fx)
-        return;
+    const FrontEnd& fe = g_FrontEnd;
     switch (code) {
     case kCmdFlames:
-        fx->UpdateFlames();
+        fe.UpdateFlames();
         if (a > 0)
-            fx->DrawFlames(g_Camera);
+            fe.DrawFlames();
         break;
     case kCmdCoins:
-        fx->UpdateCoins();
+        fe.UpdateCoins();
         if (a > 0)
-            fx->DrawCoins(g_Camera);
+            fe.DrawCoins();
         break;
     case kCmdStartCoins:
-        fx->StartCoins(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+        fe.StartCoins(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
         break;
     case kCmdSparkles:
         if (b > 0) {
-            fx->StartSparkle(static_cast<std::int32_t>(b));
+            fe.StartSparkle(static_cast<std::int32_t>(b));
         } else {
-            fx->UpdateSparkles();
+            fe.UpdateSparkles();
             if (a > 0)
-                fx->DrawSparkles(g_Camera);
+                fe.DrawSparkles();
         }
         break;
     default:
         break;
-    }
-}
-
-// The flash's animation and voice: the program's own for ids 1..9, the
-// rules' for the others (null: no flash).
-const char* PickFlash(std::int32_t id, std::int32_t& voice)
-{
-    const PoolMatch& m = g_Match;
-    voice = 0;
-    switch (id) {
-    case kScratchFlash:
-        voice = 5003;
-        return "scratchflash";
-    case kFoulFlash:
-        voice = 5001;
-        return "foulflash";
-    case kWonFlash:
-        voice = 5002;
-        if (g_NetworkMode)
-            voice = IsLocalPlayer(m.m_outcomePlayer) ? 5038 : 5034 + m.m_outcomePlayer;
-        return "gameoverflash";
-    case kNextPlayerFlash:
-        voice = g_NetworkMode && LocalPlayerShoots() ? 5010 : 5005;
-        return "nextplayerflash";
-    case kShootAgainFlash:
-        if (g_NetworkMode && !LocalPlayerShoots()) {
-            voice = 5011 + m.m_currentPlayer;
-            BotChat(kChatOtherShootsAgain);
-        } else {
-            voice = 5006;
-            BotChat(kChatShootAgain);
-        }
-        return "shootagainflash";
-    case kChoosePocketFlash:
-        return "choosepocketflash";
-    case kTieFlash:
-        voice = 5004;
-        return "tiegameflash";
-    case kFouledOutFlash:
-        voice = 5041;
-        return "fouledoutflash";
-    case kLastOwnFlash:
-        return "balloffflash";
-    default:
-        voice = static_cast<std::int32_t>(QueryRules(kQueryFlashVoice, id));
-        return reinterpret_cast<const char*>(QueryRules(kQueryFlashName, id));
-    }
-}
-
-void UpdateFlash()
-{
-    PoolMatch& m = g_Match;
-    Sprite* sprite = g_FlashSprite;
-    if (!sprite)
-        return;
-    if (g_MouseLeftDown)
-        m.m_flashPhase = kFlashEnded;
-    const std::uint32_t n = sprite->m_frameCount;
-    if (n == 0 || n > kMaxFlashFrames) {
-        // Nothing to show: the flash is over before it began.
-        FreeFlashSprite();
-        m.m_flashPhase = kFlashGrowing;
-        return;
-    }
-    const std::uint32_t now = Now();
-    const std::uint32_t t = now - m.m_flashStart;
-    const std::uint32_t step = kFlashGrowMs / n;
-    switch (m.m_flashPhase) {
-    case kFlashGrowing: {
-        const std::uint32_t k = t / step;
-        if (k < n) {
-            DrawFrame(*sprite, static_cast<std::int32_t>(k));
-        } else {
-            m.m_flashPhase = kFlashHolding;
-            m.m_flashStart = now;
-            DrawFrame(*sprite, static_cast<std::int32_t>(n - 1));
-        }
-        break;
-    }
-    case kFlashHolding:
-        DrawFrame(*sprite, static_cast<std::int32_t>(n - 1));
-        if (t > kFlashHoldMs) {
-            m.m_flashPhase = kFlashShrinking;
-            m.m_flashStart = now;
-        }
-        break;
-    case kFlashShrinking: {
-        const std::uint32_t k = t / step + 1;
-        if (k < n) {
-            DrawFrame(*sprite, static_cast<std::int32_t>(n - k));
-        } else {
-            m.m_flashPhase = kFlashEnded;
-            m.m_flashStart = 0;
-        }
-        break;
-    }
-    default:
-        FreeFlashSprite();
-        m.m_flashPhase = kFlashGrowing;
-        break;
-    }
-}
-
-void UpdateHintLine()
-{
-    const PoolMatch& m = g_Match;
-    if (!g_GameScreen || g_GameScreen->HasMessageLine(kRulesMessage) || (m.m_flags & kFlagShotUnderWay)
-        || g_GameScreen->HasMessageLine(kHintMessage))
-        return;
-    char text[kRulesTextSize];
-    text[0] = '\0';
-    const char* current = PlayerName(m.m_currentPlayer);
-    if (m.m_calledPocket != 0) {
-        if (g_NetworkMode && !LocalPlayerShoots())
-            FormatRulesText(text, kOtherCalledText, 1, current);
-        else
-            FormatRulesText(text, kPocketCalledText, 0);
-    } else if (!g_PopupOpen && !m.m_replayRunning) {
-        // The rules' own hint replaces the standard one.
-        if ((m.m_ballInHand == 0 || m.m_ballInHand == 1) && m.m_hintText != 0)
-            FormatRulesText(text, static_cast<std::uint32_t>(m.m_hintText), 0);
-        else if (m.m_ballInHand == 1)
-            FormatRulesText(text, kPlaceBehindText, 1, current);
-        else if (m.m_ballInHand == 2 && !m.m_rackOver)
-            FormatRulesText(text, kPlaceAnywhereText, 1, current);
-    }
-    if (text[0] != '\0')
-        AddLine(kHintMessage, kHintColour, text);
-}
-
-void UpdateExplosions()
-{
-    const std::uint32_t now = Now();
-    for (ExplosionSlot& slot : g_ExplosionSlots) {
-        if (!slot.m_sprite)
-            continue;
-        const std::uint32_t k = (now - slot.m_start) / kExplosionFrameMs;
-        const std::uint32_t n = slot.m_sprite->m_frameCount;
-        if (n == 0 || k + 1 >= n) {
-            delete slot.m_sprite;
-            slot.m_sprite = nullptr;
-            continue;
-        }
-        // Drawn at the projected position less (30, 30) once the camera
-        // projects.
-        DrawFrame(*slot.m_sprite, static_cast<std::int32_t>(k));
     }
 }
 
 } // namespace
+
+bool IsBallIndex(std::intptr_t n)
+{
+    return n >= 0 && n < kBallCount;
+}
+
+bool IsPlayerIndex(std::intptr_t n)
+{
+    return n >= 0 && n < kMatchPlayers;
+}
 
 const RgbColour& PaletteColour(std::int32_t index)
 {
     if (index < 1 || index > kPaletteColours)
         index = kDefaultColour;
     return g_ColourPalette[index - 1];
-}
-
-void FreeFlashSprite()
-{
-    delete g_FlashSprite;
-    g_FlashSprite = nullptr;
-}
-
-void ClearExplosions()
-{
-    for (ExplosionSlot& slot : g_ExplosionSlots) {
-        delete slot.m_sprite;
-        slot.m_sprite = nullptr;
-    }
 }
 
 void FormatRulesText(
@@ -641,7 +387,7 @@ std::uint16_t LocalNetStatus()
 
 void SetLocalNetStatus(std::uint16_t status)
 {
-    SetNetPlayerStatus(g_NetLocalPlayerId, status);
+    g_FrontEnd.SetNetPlayerStatus(g_NetLocalPlayerId, status);
 }
 
 void FillHostServices(PoolMatch& match)
@@ -718,7 +464,7 @@ void SwapRackPlaces(std::int32_t a, std::int32_t b)
 
 BallState* GetBall(std::int32_t ball)
 {
-    return IsBall(ball) ? &g_Balls[ball] : nullptr;
+    return IsBallIndex(ball) ? &g_Balls[ball] : nullptr;
 }
 
 std::uint32_t HostRandom()
@@ -733,33 +479,6 @@ std::int32_t IsBehindHeadString(float x, float y, float z)
     return Dot3(Sub3(b, Vec3{x, y, z}), Sub3(a, b)) >= 0.0f ? 1 : 0;
 }
 
-void ShowFlash(std::int32_t id)
-{
-    PoolMatch& m = g_Match;
-    if (g_FlashSprite) {
-        if (m.m_state == 0) {
-            m.m_outcomePlayer = id;
-            m.m_state = kStateQueuedFlash;
-        }
-        return;
-    }
-    if (id == 0)
-        return;
-    std::int32_t voice = 0;
-    const char* name = PickFlash(id, voice);
-    if (!name)
-        return;
-    char file[kFlashNameSize];
-    const int n = std::snprintf(file, sizeof file, "%s.kla", name);
-    g_FlashSprite = new Sprite;
-    m.m_flashStart = Now();
-    m.m_flashPhase = kFlashGrowing;
-    // A name too long for any file the game has loads nothing.
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof file)
-        g_FlashSprite->Load(file);
-    PlayVoice(voice);
-}
-
 std::int32_t SelectPocket(std::int32_t pocket)
 {
     const int count = PocketCount();
@@ -767,19 +486,19 @@ std::int32_t SelectPocket(std::int32_t pocket)
     if (pocket > count || pocket < 1)
         return count;
     const Pocket& p = g_Pockets[pocket - 1];
-    StartArrowEffect(g_Match.m_currentPlayer, 0, p.m_centre.x, p.m_centre.y, 0.0f);
+    g_FrontEnd.StartArrowEffect(g_Match.m_currentPlayer, 0, p.m_centre.x, p.m_centre.y, 0.0f);
     g_Match.m_calledPocket = pocket;
     return 0;
 }
 
 void HostStartArrowEffect(std::int32_t player, std::int32_t value, float x, float y, float z)
 {
-    StartArrowEffect(player, static_cast<std::uint32_t>(value), x, y, z);
+    g_FrontEnd.StartArrowEffect(player, static_cast<std::uint32_t>(value), x, y, z);
 }
 
 void HostClearArrowEffects()
 {
-    ClearArrowEffects();
+    g_FrontEnd.ClearArrowEffects();
 }
 
 void SetGameSoundRange(std::int32_t first, std::int32_t end)
@@ -879,17 +598,16 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
     case kCmdTellCurrent:
         return TellCurrentPlayer();
     case kCmdExplosion:
-        if (IsBall(a))
+        if (IsBallIndex(a))
             Explosion(static_cast<std::int32_t>(a));
         return 0;
     case kCmdPanelSprite:
-        if (g_GameScreen && a != 0)
-            g_GameScreen->SetPanelSprite(reinterpret_cast<const char*>(a));
+        if (a != 0)
+            g_FrontEnd.SetPanelSprite(reinterpret_cast<const char*>(a));
         return 0;
     case kCmdFinishTurn:
         FinishTurn(m, true);
-        if (g_GameScreen)
-            g_GameScreen->ClearMessages();
+        g_FrontEnd.ClearMessages();
         return 0;
     case kCmdNearestBall:
         return NearestBall(a);
@@ -897,16 +615,16 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
         Respot();
         return 0;
     case kCmdResetBall:
-        if (IsBall(a))
+        if (IsBallIndex(a))
             ResetBall(static_cast<int>(a));
         return 0;
     case kCmdDistanceSq:
         return DistanceSq(a, b);
     case kCmdRackPlace:
         // A place outside the table's sixteen has no address to give.
-        return IsBall(a) ? reinterpret_cast<std::intptr_t>(&g_RackPositions[a]) : 0;
+        return IsBallIndex(a) ? reinterpret_cast<std::intptr_t>(&g_RackPositions[a]) : 0;
     case kCmdWaitForPeer:
-        return WaitForPeerModal(static_cast<std::int32_t>(a));
+        return g_FrontEnd.WaitForPeerModal(static_cast<std::int32_t>(a));
     case kCmdIsComputerPlayer:
         return IsComputerPlayer(m.m_currentPlayer) ? 1 : 0;
     case kCmdPauseMusic:
@@ -918,133 +636,12 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
     }
 }
 
-void ShowGameMessage(std::int32_t id, std::int32_t b)
-{
-    PoolMatch& m = g_Match;
-    if (TestMatchFlags(kFlagMessageShown))
-        return;
-    SetMatchFlags(kFlagMessageShown);
-    if (g_NetworkMode)
-        BotChat(LocalPlayerShoots() ? kChatOwnMessage : kChatOtherMessage);
-    if (id >= kFirstRulesText) {
-        AddLine(kRulesMessage, kRulesColour, LookupText(static_cast<std::uint32_t>(id)));
-        if (b < 0)
-            ShowFlash(kFoulFlash);
-        m.m_messageExpiry = Now() + kMessageShownMs;
-    } else if (id == kScratchText) {
-        AddLine(kRulesMessage, kRulesColour, LookupText(kScratchMessageText));
-        ShowFlash(kScratchFlash);
-        m.m_messageExpiry = Now() + kMessageShownMs;
-    }
-}
-
-void UpdateFlashMessage()
-{
-    UpdateFlash();
-    UpdateHintLine();
-    UpdateExplosions();
-}
-
-Vec3 SpotBall(std::int32_t n, Vec3 p)
-{
-    if (!IsBall(n))
-        return p;
-    if (n == kCueBall && g_SoundManager)
-        g_SoundManager->PlaySfx(kCueSpotSound, -1);
-    ResetBall(n);
-    BallState& ball = g_Balls[n];
-    ball.m_onTable = 1;
-    ball.m_droppedOut = 0;
-    ball.m_pocket = 0;
-    ball.m_velocity = g_ZeroVector;
-    g_BallSprites[n].m_valid = 0;
-    g_ShadowSprites[n].m_valid = 0;
-
-    const Vec3 footSpot = g_RackPositions[1];
-    float step = n == kCueBall ? kSpotStep : -kSpotStep;
-    for (int pass = 0; pass < kSpotPasses; ++pass) {
-        bool moved = false;
-        for (int j = 0; j < kBallCount; ++j) {
-            if (j == n || !g_Balls[j].m_onTable)
-                continue;
-            const Vec3 d = Sub3(g_Balls[j].m_position, p);
-            if (Dot3(d, d) < kSpotClearanceSq) {
-                p.x += step;
-                moved = true;
-                break;
-            }
-        }
-        Vec3 end;
-        if (CushionBetween(footSpot, p, end)) {
-            // Ran into a cushion: try the other way from the foot spot.
-            p = footSpot;
-            step = -step;
-            p.x += step;
-            continue;
-        }
-        if (!moved)
-            break;
-    }
-    ball.m_position = Vec3{p.x, p.y, p.z + kSpotDrop};
-    return p;
-}
-
-std::int32_t ConstrainCueBallPlacement(Vec3& p)
-{
-    if (!IsBallInHand())
-        return 0;
-    if (g_Match.m_ballInHand == 1 && !IsBehindHeadString(p.x, p.y, p.z)) {
-        const Vec3& a = g_HeadString[0];
-        Segment2 s{a.x, a.y - kHeadStringReach, a.x, a.y + kHeadStringReach, 0.0f};
-        s.lengthSq = SegmentLengthSq(s);
-        const Vec2 q = SegmentClosestPoint(s, p.x, p.y);
-        p = Vec3{q.x, q.y, 1.0f};
-    }
-    const Vec3 cue = g_Balls[kCueBall].m_position;
-    Vec3 end = p;
-    const BallState* hit = FirstBallOnPath(kCueBall, cue, p, 0.0f, end);
-    if (hit || end.x != p.x || end.y != p.y)
-        p = Vec3{end.x, end.y, 1.0f};
-    if (PocketNear(p.x, p.y) != 0) {
-        p = cue;
-        return 0;
-    }
-    p.z = 1.0f;
-    return 1;
-}
-
-void Explosion(std::int32_t a)
-{
-    if (!IsBall(a))
-        return;
-    const Vec3 centre = g_Balls[a].m_position;
-    for (int j = 0; j < kBallCount; ++j) {
-        BallState& ball = g_Balls[j];
-        if (j == a || !ball.m_onTable)
-            continue;
-        const Vec3 d = Add3(Sub3(centre, ball.m_position), Vec3{0.0f, 0.0f, 1.0f});
-        const float lengthSq = Dot3(d, d);
-        if (lengthSq <= 0.0f)
-            continue;
-        const float s = kExplosionPush / lengthSq;
-        ball.m_velocity = Sub3(ball.m_velocity, Scale3(d, s));
-        ball.m_velocity.z = s + kExplosionLift;
-    }
-    ExplosionSlot& slot = g_ExplosionSlots[a];
-    if (slot.m_sprite)
-        return;
-    slot.m_sprite = new Sprite;
-    slot.m_sprite->Load(kExplosionFile);
-    slot.m_start = Now();
-    slot.m_position = centre;
-}
-
 void RefreshPocketMarker()
 {
     const PoolMatch& m = g_Match;
     if (m.m_calledPocket == 0 || (m.m_flags & kFlagShotUnderWay))
         return;
-    ClearArrowEffects();
+    g_FrontEnd.ClearArrowEffects();
     SelectPocket(m.m_calledPocket);
 }
 
@@ -1063,14 +660,14 @@ int MessageSlotOfKind(std::uint32_t flags)
 
 bool IsComputerPlayer(std::int32_t player)
 {
-    return IsPlayer(player) && (s_computerPlayers & (1u << player)) != 0;
+    return IsPlayerIndex(player) && (s_computerPlayers & (1u << player)) != 0;
 }
 
 bool IsLocalPlayer(std::int32_t player)
 {
     if (!g_NetworkMode)
         return true;
-    if (!IsPlayer(player) || g_NetLocalPlayerId == 0)
+    if (!IsPlayerIndex(player) || g_NetLocalPlayerId == 0)
         return false;
     // Players are known by their lobby id: two players may share a name.
     for (const NetPlayerSlot& slot : g_NetPlayerSlots) {
@@ -1082,7 +679,7 @@ bool IsLocalPlayer(std::int32_t player)
 
 const char* PlayerName(std::int32_t player)
 {
-    return IsPlayer(player) ? g_PlayerNames[player] : "";
+    return IsPlayerIndex(player) ? g_PlayerNames[player] : "";
 }
 
 void SetComputerPlayersForTest(std::uint32_t mask)

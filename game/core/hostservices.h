@@ -1,16 +1,12 @@
 #pragma once
 // The program's side of the rules plug-in interface: the eighteen host
-// services of the match record, the command dispatcher behind m_command,
-// the flash animations, the rules message and hint lines, and the match
-// operations the play screen and the computer players share (cue ball in
-// hand, spotting a ball, the explosion, the pocket marker).
+// services of the match record, the command dispatcher behind m_command and
+// the match operations the play screen and the computer players share (the
+// pocket marker, the players' names and places).
 //
-// What waits for other parts: sprites have no frames and no blit yet, so a
-// flash or an explosion records the frame it would show (Sprite::m_frame)
-// and a sprite without frames ends at once; explosions are not projected
-// onto the screen; the texture cache (commands 21, 22's reload, 23 answers
-// 0) and the music pause (43 answers 0) are not there; the computer players
-// are not there, so no player is a computer player unless a test says so.
+// What waits for other parts: the texture cache (commands 21, 22's reload,
+// 23 answers 0) is not there; the computer players are not there, so no
+// player is a computer player unless a test says so.
 
 #include "game/core/balls.h"
 #include "game/core/poolmatch.h"
@@ -18,40 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 
-class Sprite;
+// Ball index 0..15, player index 0..3.
+bool IsBallIndex(std::intptr_t n);
+bool IsPlayerIndex(std::intptr_t n);
 
 // The shared colour table: indexes 1..10; any other index selects colour 5.
 inline constexpr int kPaletteColours = 10;
 extern RgbColour g_ColourPalette[kPaletteColours];
 const RgbColour& PaletteColour(std::int32_t index);
-
-// The flash animation now playing, null when none. A flash has 1 to
-// kMaxFlashFrames frames; one with none or more shows nothing and ends.
-inline constexpr std::uint32_t kMaxFlashFrames = 500;
-extern Sprite* g_FlashSprite;
-// Frees the flash now playing; nothing when none.
-void FreeFlashSprite();
-
-// One explosion per ball; a null sprite is an idle slot.
-struct ExplosionSlot {
-    Sprite* m_sprite;
-    std::uint32_t m_start; // game time
-    Vec3 m_position;
-};
-extern ExplosionSlot g_ExplosionSlots[kBallCount];
-// Frees every explosion's sprite.
-void ClearExplosions();
-
-// The program's own flashes, ids 1..9 of ShowFlash.
-inline constexpr std::int32_t kScratchFlash = 1;
-inline constexpr std::int32_t kFoulFlash = 2;
-inline constexpr std::int32_t kWonFlash = 3;
-inline constexpr std::int32_t kNextPlayerFlash = 4;
-inline constexpr std::int32_t kShootAgainFlash = 5;
-inline constexpr std::int32_t kChoosePocketFlash = 6;
-inline constexpr std::int32_t kTieFlash = 7;
-inline constexpr std::int32_t kFouledOutFlash = 8;
-inline constexpr std::int32_t kLastOwnFlash = 9;
 
 // Index + 1 of the player the question on screen asks, 0 before any.
 extern std::int32_t g_AskedPlayer;
@@ -72,9 +42,6 @@ BallState* GetBall(std::int32_t ball);
 std::uint32_t HostRandom();
 std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b);
 std::int32_t IsBehindHeadString(float x, float y, float z);
-// Starts flash id (1..9 the program's, others named by the rules); while
-// another plays it is queued in state 0 (state 14) and dropped otherwise.
-void ShowFlash(std::int32_t id);
 // Calls pocket 1..pocket count and marks it; any other number does nothing
 // and answers the pocket count.
 std::int32_t SelectPocket(std::int32_t pocket);
@@ -86,21 +53,6 @@ std::uint32_t TestMatchFlags(std::uint32_t bits);
 std::uint32_t ClearMatchFlags(std::uint32_t bits);
 std::int32_t AddPlayerScore(std::int32_t player, std::int32_t points);
 
-// The rules message line (host command 6): the first of a shot only; text
-// id 7000 or more (b < 0 adds the foul flash), or 1 for the scratch message
-// with its flash.
-void ShowGameMessage(std::int32_t id, std::int32_t b);
-// Once per drawn frame: plays the flash, shows the hint line, plays the
-// explosions.
-void UpdateFlashMessage();
-// Puts ball n back on the table at the first free place stepped along x
-// from P, dropping from 30 units above; answers the place (z as given).
-Vec3 SpotBall(std::int32_t n, Vec3 p);
-// Moves p to where the cue ball in hand may go; 1 when it may go there, 0
-// when not (p is then the cue ball's own position) or no ball is in hand.
-std::int32_t ConstrainCueBallPlacement(Vec3& p);
-// Pushes every other ball away from ball a and starts a's explosion.
-void Explosion(std::int32_t a);
 // With a pocket called and no shot under way, marks it again.
 void RefreshPocketMarker();
 void CallClearArrowEffects();

@@ -1,10 +1,7 @@
 #pragma once
-// Match start and end: everything a match needs, from the game's record to
-// the game screen, built in a fixed order and taken down again.
+// Whether a match is set up, and the catalogue game it plays.
 
 #include "game/core/catalogue.h"
-
-#include <functional>
 
 // Whether a match is set up: true from the end of its start to the start of
 // its end.
@@ -13,16 +10,3 @@ extern bool g_InGame;
 // The catalogue game of the match (kept after its end), null before the
 // first.
 extern const GameConfig* g_CurrentGame;
-
-// Sets up the match of g_SelectedGameId: its volumes, opponents' names,
-// tips, textures, geometry, record and rules, table pictures, cue, display,
-// view, game screen and sounds; tears down a half-built one first. The first
-// rack is racked by the match state machine (state 13). A game the
-// catalogue lacks ends the program with text 6010.
-void StartGame();
-// Tears the match down; does nothing when none is set up.
-void EndGame();
-
-// Test seam: called at the end of StartGame, standing in for whatever the
-// set-up does that the caller must react to (an empty function: nothing).
-void SetStartGameHookForTest(std::function<void()> hook);

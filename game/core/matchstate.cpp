@@ -2,20 +2,16 @@
 
 #include "game/core/balls.h"
 #include "game/core/bots.h"
+#include "game/core/flashes.h"
+#include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
-#include "game/core/mainwnd.h"
+#include "game/core/inputstate.h"
+#include "game/core/netstate.h"
 #include "game/core/prefs.h"
+#include "game/core/spotting.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/netplay/netplay.h"
-#include "game/play/cue.h"
-#include "game/play/effects.h"
-#include "game/play/gamescreen.h"
-#include "game/play/popups.h"
-#include "game/shell/shell.h"
-#include "game/view/ballpass.h"
-#include "game/view/cursor.h"
 
 #include <algorithm>
 
@@ -29,12 +25,6 @@ constexpr std::uint32_t kPlayAgainLabel = 7011;
 constexpr std::uint32_t kLeaveLabel = 7013;
 constexpr std::uint32_t kQuitLabel = 6005;
 
-// Computer players' chat events.
-constexpr int kChatRackDecidedHere = 6;
-constexpr int kChatRackDecidedElsewhere = 7;
-constexpr int kChatOtherPassesTurn = 8;
-constexpr int kChatOwnPassesTurn = 9;
-
 // One attract demo in this many ends with the credits.
 constexpr std::uint32_t kCreditsOneIn = 10;
 
@@ -45,9 +35,7 @@ void NoBots(std::int32_t)
 {
 }
 
-PocketUnderMouseRoutine s_pocketUnderMouse = PocketUnderMouse;
 UpdateBotsRoutine s_updateBots = NoBots;
-CreditsRoutine s_credits = RunCredits;
 
 // The end-of-rack text: the winner's name, or the tie.
 void RackText(char (&out)[kRulesTextSize], std::uint32_t winnerId, std::uint32_t tieId, const PoolMatch& m)
@@ -62,16 +50,15 @@ void RackText(char (&out)[kRulesTextSize], std::uint32_t winnerId, std::uint32_t
 // of the credits.
 void LeaveWithCredits()
 {
-    if (Random() % kCreditsOneIn == 0 && s_credits)
-        s_credits();
+    if (Random() % kCreditsOneIn == 0)
+        g_FrontEnd.RunCredits();
     g_AppState = kAppStateMainMenu;
 }
 
 void NewRackState(PoolMatch& m)
 {
     FreeFlashSprite();
-    if (g_GameScreen)
-        g_GameScreen->ClearMessages();
+    g_FrontEnd.ClearMessages();
     m.m_calledPocket = 0;
     m.m_state = 0;
     m.m_hintText = 0;
@@ -90,10 +77,8 @@ void NewRackState(PoolMatch& m)
     std::fill(std::begin(m.m_groups), std::end(m.m_groups), 0);
     if (g_NetworkMode)
         SetLocalNetStatus(kNetStatusNewRack);
-    if (g_CueStick)
-        g_CueStick->m_strokeState = kStrokeIdle;
-    if (g_GameScreen)
-        g_GameScreen->ResetControls(1);
+    g_FrontEnd.ResetCueStroke();
+    g_FrontEnd.ResetControls(1);
     NewRack();
 }
 
@@ -107,7 +92,7 @@ void RackWonState(PoolMatch& m)
         char wait[kRulesTextSize];
         RackText(wait, kWinnerTextElsewhere, kTieTextElsewhere, m);
         SetLocalNetStatus(kNetStatusWaitingAnswer);
-        if (ShowInfoPopup(wait) == 1) {
+        if (g_FrontEnd.ShowInfoPopup(wait) == 1) {
             m.m_state = kStateNewRack;
             SetLocalNetStatus(saved);
         } else {
@@ -119,19 +104,19 @@ void RackWonState(PoolMatch& m)
     if (g_NetworkMode)
         SetLocalNetStatus(kNetStatusAnswering);
     m.m_state = 0;
-    const bool again
-        = !g_Prefs.AttractDemo && ShowPopup(text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel)) == 1;
+    const bool again = !g_Prefs.AttractDemo
+        && g_FrontEnd.ShowPopup(text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel)) == 1;
     if (again) {
         m.m_state = kStateNewRack;
         if (g_NetworkMode) {
-            SendGenResponse(1);
+            g_FrontEnd.SendGenResponse(1);
             SetLocalNetStatus(saved);
         }
         return;
     }
     if (g_NetworkMode) {
         SetLocalNetStatus(kNetStatusLeaving);
-        SendGenResponse(2);
+        g_FrontEnd.SendGenResponse(2);
         return;
     }
     // Every local "no" leaves as the demo does, not only the demo's: a
@@ -151,7 +136,7 @@ void RackOverState(PoolMatch& m)
     }
     m.m_state = 0;
     const bool again = !g_Prefs.AttractDemo
-        && ShowResultsPopup(
+        && g_FrontEnd.ShowResultsPopup(
                text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel), LookupText(kQuitLabel))
             == 1;
     if (again)
@@ -169,27 +154,27 @@ void PocketChoice(PoolMatch& m)
         m.m_pocketSteps--;
         HostCommand(kCmdCallPocket, m.m_calledPocket + 1, 0);
     }
-    const std::int32_t p = s_pocketUnderMouse ? s_pocketUnderMouse() : 0;
+    const std::int32_t p = g_FrontEnd.PocketUnderMouse();
     if (p == 0) {
-        ClearFlareEffects();
+        g_FrontEnd.ClearFlareEffects();
         return;
     }
     if (g_MouseLeftDown) {
         if (human) {
-            ClearFlareEffects();
+            g_FrontEnd.ClearFlareEffects();
             HostCommand(kCmdCallPocket, p, 0);
         }
         return;
     }
-    if (human && !FindEffect(kEffectFlare))
-        StartEffectAtPocket(kEffectFlare, p);
+    if (human && !g_FrontEnd.HasEffect(kEffectFlare))
+        g_FrontEnd.StartEffectAtPocket(kEffectFlare, p);
 }
 
 } // namespace
 
 bool IsLocalHumanOnTurn(const PoolMatch& match)
 {
-    const bool onTurn = !g_NetworkMode || m_turnID == g_NetLocalPlayerId;
+    const bool onTurn = !g_NetworkMode || LocalPlayerShoots();
     return onTurn && !IsComputerPlayer(match.m_currentPlayer);
 }
 
@@ -242,10 +227,10 @@ void FinishTurn(PoolMatch& match, bool showFlash)
             ShowFlash(kShootAgainFlash);
     } else {
         if (g_NetworkMode)
-            BotChat(m_turnID == g_NetLocalPlayerId ? kChatOwnPassesTurn : kChatOtherPassesTurn);
+            BotChat(LocalPlayerShoots() ? kChatOwnPassesTurn : kChatOtherPassesTurn);
         const bool passed = m.m_nextPlayer && m.m_nextPlayer() != 0;
         if (g_NetworkMode)
-            AdvanceNetTurn();
+            g_FrontEnd.AdvanceNetTurn();
         if (passed && showFlash)
             ShowFlash(kNextPlayerFlash);
     }
@@ -253,22 +238,12 @@ void FinishTurn(PoolMatch& match, bool showFlash)
     if (!g_Balls[kCueBall].m_onTable)
         SpotBall(kCueBall, g_RackPositions[0]);
     m.m_flags = 0;
-    InvalidateBallSprites();
-}
-
-void SetPocketUnderMouseForTest(PocketUnderMouseRoutine routine)
-{
-    s_pocketUnderMouse = routine ? routine : PocketUnderMouse;
+    g_FrontEnd.InvalidateBallSprites();
 }
 
 void SetUpdateBotsForTest(UpdateBotsRoutine routine)
 {
     s_updateBots = routine ? routine : NoBots;
-}
-
-void SetCreditsForTest(CreditsRoutine routine)
-{
-    s_credits = routine ? routine : RunCredits;
 }
 
 int UpdateMatchCallsForTest()

@@ -3,10 +3,9 @@
 // plays queued flashes and turns the mouse and the Tab key into a called
 // pocket; FinishTurn closes a judged shot.
 //
-// What waits for other parts: the pocket under the mouse needs the camera's
-// projection and the computer players' step needs the computer players, so
-// both go through routines that answer "no pocket" and do nothing until
-// those land (tests set their own).
+// What waits for other parts: the computer players' step needs the computer
+// players, so it goes through a routine that does nothing until they land
+// (tests set their own).
 
 #include "game/core/poolmatch.h"
 
@@ -30,16 +29,10 @@ void FinishTurn(PoolMatch& match, bool showFlash);
 // on the local player's turn, and the current player is no computer player.
 bool IsLocalHumanOnTurn(const PoolMatch& match);
 
-// The pocket whose mouth lies under the mouse (1..n), 0 for none.
-using PocketUnderMouseRoutine = std::int32_t (*)();
 // The computer players' step for the current player.
 using UpdateBotsRoutine = void (*)(std::int32_t player);
-// The credits after an attract-demo rack.
-using CreditsRoutine = void (*)();
-// Test seams: null restores each default.
-void SetPocketUnderMouseForTest(PocketUnderMouseRoutine routine);
+// Test seam: null restores the default.
 void SetUpdateBotsForTest(UpdateBotsRoutine routine);
-void SetCreditsForTest(CreditsRoutine routine);
 
 // Test seam: the calls that reached UpdateMatch since the last reset.
 int UpdateMatchCallsForTest();

@@ -1,9 +1,9 @@
 #include "game/core/pathtests.h"
 
 #include "game/core/balls.h"
+#include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/physics.h"
-#include "game/view/cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,8 +157,9 @@ std::int32_t BallAtScreenPoint()
         order[orderCount++] = pick;
     }
 
-    const std::int32_t mx = FloatToInt(g_MousePos.x);
-    const std::int32_t my = FloatToInt(g_MousePos.y);
+    const Vec2 mouse = g_FrontEnd.MousePosition();
+    const std::int32_t mx = FloatToInt(mouse.x);
+    const std::int32_t my = FloatToInt(mouse.y);
     for (int n = 0; n < orderCount; ++n) {
         const BallState& ball = g_Balls[order[n]];
         const float r = ball.m_screenRadius;

@@ -2,12 +2,13 @@
 
 #include "game/core/balls.h"
 #include "game/core/bots.h"
+#include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
+#include "game/core/netstate.h"
 #include "game/core/poolmatch.h"
 #include "game/core/soundmgr.h"
 #include "game/core/util.h"
-#include "game/netplay/netplay.h"
 #include "rigkit/random.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ namespace {
 
 std::uint32_t s_framesRun = 0;
 
-// Computer players' chat types for a ball that fell to the floor: after the
-// local player's shot, and after another player's.
-constexpr int kChatOwnBallOnFloor = 10;
-constexpr int kChatOtherBallOnFloor = 11;
 std::optional<bool> s_movingOverride;
 
 // The rules through the match record's slots. Outside a match no plug-in
@@ -73,14 +70,14 @@ void RunNetworkFrameHooks(std::uint32_t frame)
 {
     if (!g_NetworkMode)
         return;
-    BuildSyncPackets(frame);
-    ApplySyncPackets(frame);
+    g_FrontEnd.BuildSyncPackets(frame);
+    g_FrontEnd.ApplySyncPackets(frame);
 }
 // A computer player in the game may remark on a ball that fell to the floor.
 void BallOnFloorChat()
 {
     if (g_NetworkMode)
-        BotChat(m_turnID == g_NetLocalPlayerId ? kChatOwnBallOnFloor : kChatOtherBallOnFloor);
+        BotChat(LocalPlayerShoots() ? kChatOwnBallOnFloor : kChatOtherBallOnFloor);
 }
 
 constexpr float kSpeedLimitSq = 9.0f;

@@ -1,14 +1,15 @@
 #include "game/core/poolmatch.h"
 
-#include "game/core/app.h"
 #include "game/core/errorbox.h"
+#include "game/core/flashes.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicdll.h"
 #include "game/core/match.h"
+#include "game/core/netstate.h"
 #include "game/core/prefs.h"
 #include "game/core/util.h"
-#include "game/netplay/netplay.h"
 #include "rigkit/text.h"
+#include "rigkit/window.h"
 
 #include <algorithm>
 
@@ -94,8 +95,11 @@ void PoolMatch::Setup()
         return;
     }
     if (!CallConfigureLogic(this)) {
-        // A library without the export ends the program without a word.
-        AppShutdown();
+        // A library without the export ends the program without a word,
+        // but not as a success.
+        if (g_RKExitCode == 0)
+            g_RKExitCode = kFatalExitCode;
+        RKAppShutdown();
     }
 }
 

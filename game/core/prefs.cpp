@@ -1,11 +1,10 @@
 #include "game/core/prefs.h"
 
 #include "game/core/catalogue.h"
+#include "game/core/frontend.h"
 #include "game/core/match.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
-#include "game/shell/shell.h"
-#include "game/view/display.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/profile.h"
@@ -80,9 +79,9 @@ constexpr SoundGroup kSoundGroups[] = {
 void SwitchDisplay()
 {
     if (g_InGame)
-        SwitchDisplayMode();
+        g_FrontEnd.SwitchDisplayMode();
     else
-        ApplyDisplayModeChange();
+        g_FrontEnd.ApplyDisplayModeChange();
 }
 
 void WriteNetworkDefaults()
@@ -111,7 +110,7 @@ void Prefs::Load()
     else
         s_iniMode = false;
 
-    UseDirectDraw = ReadFlag("UseDirectDraw", DirectDrawAvailable() ? 1 : 0);
+    UseDirectDraw = ReadFlag("UseDirectDraw", g_FrontEnd.DirectDrawAvailable() ? 1 : 0);
     UseQuickTips = ReadFlag("UseQuickTips", 1);
     CustomBalls = ReadFlag("CustomBalls", 0);
     UseQuillsCode = ReadFlag("UseQuillsCode", 1);

@@ -1,10 +1,5 @@
 #include "game/netplay/netplay.h"
 
-std::uint8_t g_NetworkMode = 0;
-std::uint8_t g_NetIsHost = 0;
-std::uint32_t g_NetLocalPlayerId = 0;
-std::uint32_t m_turnID = 0;
-NetPlayerSlot g_NetPlayerSlots[kNetPlayerSlotCount];
 NetSession g_NetSession;
 
 namespace {
@@ -16,16 +11,6 @@ constexpr std::uint16_t kNoLastColumn = 0xFFFF;
 NetCallRecord s_calls;
 
 } // namespace
-
-int CountNetPlayers()
-{
-    int count = 0;
-    for (const NetPlayerSlot& slot : g_NetPlayerSlots) {
-        if (slot.playerId != 0)
-            ++count;
-    }
-    return count;
-}
 
 // There is no lobby: no player exists and the local player is in no game.
 const char* NetSession::GetPlayerName(std::uint32_t) const

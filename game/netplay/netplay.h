@@ -1,45 +1,13 @@
 #pragma once
-// Network play as the game core sees it: the match's shared network state,
-// the sends that keep the other machines in step, the lobby session and the
-// chat. Stand-in until network play lands: network play is never active,
+// Network play: the sends that keep the other machines in step, the lobby
+// session and the chat. Stand-in until network play lands: network play is never active,
 // nothing is sent or received, and every call answers "nothing happened".
+
+#include "game/core/netstate.h"
 
 #include <cstdint>
 
 class Sprite;
-
-// Non-zero while the program is in network play; 0 meanwhile.
-extern std::uint8_t g_NetworkMode;
-// Non-zero when the local player hosts the network game.
-extern std::uint8_t g_NetIsHost;
-// The local player's lobby id in the network match.
-extern std::uint32_t g_NetLocalPlayerId;
-// The lobby id of the player whose turn it is; equal to g_NetLocalPlayerId
-// when the local player shoots.
-extern std::uint32_t m_turnID;
-
-// Player statuses set by the match code.
-inline constexpr std::uint16_t kNetStatusReadyForShot = 3;
-inline constexpr std::uint16_t kNetStatusNewRack = 7;
-inline constexpr std::uint16_t kNetStatusAnswering = 8;
-inline constexpr std::uint16_t kNetStatusWaitingAnswer = 9;
-inline constexpr std::uint16_t kNetStatusLeaving = 10;
-inline constexpr std::uint16_t kNetStatusLeft = 11;
-
-inline constexpr int kNetPlayerSlotCount = 4;
-inline constexpr int kNetPlayerNameSize = 20;
-
-struct NetPlayerSlot {
-    std::uint32_t playerId = 0; // 0: the slot is empty
-    std::uint16_t status = 0;
-    std::uint8_t index = 0;
-    std::uint8_t away = 0;
-    char name[kNetPlayerNameSize] = {};
-};
-extern NetPlayerSlot g_NetPlayerSlots[kNetPlayerSlotCount];
-
-// The slots whose player id is not 0.
-int CountNetPlayers();
 
 // The lobby session.
 class NetSession {

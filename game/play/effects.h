@@ -3,14 +3,14 @@
 // match. Stand-in until the play screen lands: the slots stay free, nothing
 // starts and nothing is drawn.
 
+#include "game/core/frontend.h"
+
 #include <cstdint>
 
 class Camera;
 class Sprite;
 
 inline constexpr int kEffectSlotCount = 16;
-inline constexpr std::int32_t kEffectArrows = 1;
-inline constexpr std::int32_t kEffectFlare = 2;
 
 struct EffectSlot {
     std::int32_t kind = 0; // 0 in a free slot

@@ -1,7 +1,9 @@
 #include "game/play/gamescreen.h"
 
+#include "game/core/flashes.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
+#include "game/view/camera.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -20,6 +22,17 @@ namespace {
 constexpr std::uint32_t kMessageLifeMs = 5000;
 
 } // namespace
+
+void ConnectPlayScreenToView()
+{
+    CameraPlayScreen playScreen;
+    playScreen.viewChanged = [] {
+        g_ShotGuideDirty = 1;
+        g_HudRedrawAll = 1;
+    };
+    playScreen.aimTarget = [] { return Vec3{g_AimTarget[0], g_AimTarget[1], g_AimTarget[2]}; };
+    SetCameraPlayScreen(playScreen);
+}
 
 // The screen has no controls or tables yet: building and freeing it touch
 // nothing but the message lists, so a match can hold one and delete it as

@@ -4,6 +4,8 @@
 // three message lists (text, colour, flags, expiry) so that the match can ask
 // what is on show, and its Update plays the flash and the hint line.
 
+#include "game/core/frontend.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,11 +16,6 @@ class Sprite;
 // button down, typed characters are ignored and the screen draws nothing.
 inline constexpr std::uint32_t kGameScreenHidden = 1u << 4;
 
-// Flags of a message line.
-inline constexpr std::uint32_t kMessageList0 = 1u;
-inline constexpr std::uint32_t kMessageList1 = 2u;
-inline constexpr std::uint32_t kMessageExpires = 8u;
-inline constexpr std::uint32_t kMessageReplaces = 32u;
 inline constexpr std::uint32_t kMessageLineSize = 256;
 
 struct MessageLine {
@@ -104,6 +101,10 @@ extern std::uint8_t g_HudRedrawAll;
 
 // The point at which the local shot aims (the ghost ball's centre, z = 1).
 extern float g_AimTarget[3];
+
+// Tells the camera what the play screen does when the view changes and
+// where it aims; once, when the front end is put together.
+void ConnectPlayScreenToView();
 
 // Non-zero while an in-game popup runs.
 extern std::uint32_t g_PopupOpen;

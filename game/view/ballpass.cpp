@@ -1,7 +1,6 @@
 #include "game/view/ballpass.h"
 
-#include "game/core/balls.h"
-#include "game/view/sprite.h"
+#include "game/view/tableobjects.h"
 
 namespace {
 

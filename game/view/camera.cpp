@@ -3,11 +3,10 @@
 #include "game/core/balls.h"
 #include "game/core/logicclock.h"
 #include "game/core/startup.h"
-#include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
-#include "game/view/sprite.h"
+#include "game/view/tableobjects.h"
 #include "platform/time.h"
 
 #include <cmath>
@@ -25,14 +24,14 @@ constexpr float kBehindDistance = 40.0f;
 constexpr float kBehindHeight = 35.0f;
 constexpr Vec3 kWorldUp{0.0f, 0.0f, 1.0f};
 
-// The play screen recomputes its aim and redraws its controls.
-void RefreshPlayScreen()
-{
-    g_ShotGuideDirty = 1;
-    g_HudRedrawAll = 1;
-}
+CameraPlayScreen s_playScreen;
 
 } // namespace
+
+void SetCameraPlayScreen(const CameraPlayScreen& playScreen)
+{
+    s_playScreen = playScreen;
+}
 
 Camera::Camera()
 {
@@ -88,7 +87,7 @@ void Camera::SelectViewForCueBall(std::uint32_t command)
 {
     if (command == kViewBehindCueBall) {
         const Vec3 p = g_Balls[kCueBall].m_position;
-        const Vec3 a{g_AimTarget[0], g_AimTarget[1], g_AimTarget[2]};
+        const Vec3 a = s_playScreen.aimTarget();
         // A third of the way back from the aim toward the cue ball.
         const Vec3 target = Scale3(Add3(Scale3(a, 2.0f), p), kOneThird);
         const Vec3 toAim = Sub3(a, p);
@@ -105,7 +104,7 @@ void Camera::SelectViewForCueBall(std::uint32_t command)
             i = 2 % m_presetCount;
         ChoosePreset(i);
     }
-    RefreshPlayScreen();
+    s_playScreen.viewChanged();
 }
 
 void Camera::ReturnToNearestView()
@@ -126,7 +125,7 @@ void Camera::ReturnToNearestView()
     ChoosePreset(chosen);
     RenderBalls();
     InvalidateBallSprites();
-    RefreshPlayScreen();
+    s_playScreen.viewChanged();
     // The time spent changing the view is left out of the game's time.
     if (g_PauseStart != 0) {
         g_LogicClock.m_pauseAllowance = plat::timeGetTime() - g_PauseStart;

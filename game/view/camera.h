@@ -2,6 +2,7 @@
 // The camera of the table view: the one perspective view of the table, the
 // screen projection both ways, and the table's view presets.
 
+#include "game/core/frontend.h"
 #include "game/core/vecmath.h"
 
 #include <cstdint>
@@ -9,11 +10,6 @@
 struct BallState;
 
 inline constexpr std::uint32_t kMaxCameraPresets = 16;
-
-// Commands of SelectViewForCueBall besides a preset's index.
-inline constexpr std::uint32_t kViewLastPreset = 69;
-inline constexpr std::uint32_t kViewFallback = 70;
-inline constexpr std::uint32_t kViewBehindCueBall = 71;
 
 // The view's basis, projection and presets are real; showing a preset's
 // stored background waits for the view images of the table renderer, so a
@@ -64,6 +60,16 @@ private:
 
 // The camera of the table view; null until created, so every user tests it.
 extern Camera* g_Camera;
+
+// The play screen's side of the view: what it does when the view changes
+// (works out its aim again and redraws its controls) and the point it aims
+// at, which the view behind the cue ball looks along. The play screen
+// installs them; until then a view change tells nobody.
+struct CameraPlayScreen {
+    void (*viewChanged)() = [] {};
+    Vec3 (*aimTarget)() = [] { return Vec3{0.0f, 0.0f, 1.0f}; };
+};
+void SetCameraPlayScreen(const CameraPlayScreen& playScreen);
 // 1 while the table view shows a preset, 0 while the camera is free.
 extern std::uint8_t g_AutoView;
 // When a pause that the game time must leave out began (ms), 0 when none;

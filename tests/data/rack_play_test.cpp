@@ -1,29 +1,32 @@
-// A whole eight-ball rack played headless on the table the build makes, with
-// the plug-in the build makes: the shots are placed by the test, everything
+// A whole eight-ball rack played by the headless core alone (no table view,
+// play screen or shell is linked) on the table the build makes, with the
+// plug-in the build makes: the shots are placed by the test, everything
 // else (fouls, ball in hand, groups, turns, the called pocket, the winner and
 // the end of the match) is decided by the rules, the host commands and the
 // match state machine.
 #include "game/core/balls.h"
+#include "game/core/flashes.h"
+#include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicdll.h"
 #include "game/core/matchstate.h"
 #include "game/core/physics.h"
 #include "game/core/poolmatch.h"
+#include "game/core/spotting.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/play/cue.h"
-#include "game/play/gamescreen.h"
-#include "game/play/popups.h"
 #include "platform/path.h"
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
+#include "tests/support/fake_frontend.h"
 #include "tests/support/table_scene.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,16 +74,13 @@ protected:
         FillNextPlayerIndex(g_Match);
         ASSERT_TRUE(LoadLogicDll("Stripesolid"));
         ASSERT_TRUE(CallConfigureLogic(&g_Match));
-        g_GameScreen = new GameScreen;
         g_AppState = 0;
-        ResetPopupsForTest();
+        m_frontEnd = &testsupport::InstallFakeFrontEnd();
     }
     void TearDown() override
     {
         FreeFlashSprite();
         ClearExplosions();
-        delete g_GameScreen;
-        g_GameScreen = nullptr;
         FreeLogicDll();
         g_Match = PoolMatch{};
         FillHostServices(g_Match);
@@ -89,7 +89,19 @@ protected:
         RKUnmountVolumes(kDataPriority);
         testsupport::UnloadEightBallTable();
         g_AppState = 0;
-        ResetPopupsForTest();
+        testsupport::RemoveFakeFrontEnd();
+    }
+
+    // The message lines of one list (0 the rules line, 1 the hint line), as
+    // the game screen would show them.
+    std::vector<std::string> MessageLines(int list) const
+    {
+        std::vector<std::string> lines;
+        for (const testsupport::FakeMessageLine& line : m_frontEnd->messageLines) {
+            if (MessageSlotOfKind(line.kind) == list)
+                lines.push_back(line.text);
+        }
+        return lines;
     }
 
     // The frame the game loop would run between shots: the state machine and
@@ -149,11 +161,15 @@ protected:
         Vec3 stroke = Sub3(aim, cue);
         stroke.z = 0.0f;
         stroke = SetLength3(stroke, speed);
-        ShootCueBall(nullptr, &g_Balls[kCueBall], stroke, 0.0f, 0.0f);
+        // A plain stroke through the centre of the cue ball: no spin.
+        BallState& ball = g_Balls[kCueBall];
+        ball.m_spin = g_ZeroVector;
+        ball.m_velocity = stroke;
         g_Match.m_onShotStart();
     }
 
     RKText* m_texts = nullptr;
+    testsupport::FakeFrontEnd* m_frontEnd = nullptr;
 };
 
 TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
@@ -163,8 +179,8 @@ TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
     ASSERT_EQ(g_Match.m_state, 0);
     ASSERT_EQ(g_Match.m_ballInHand, 1); // the break from behind the head string
     // The hint line names the breaker.
-    ASSERT_FALSE(g_GameScreen->m_messages[1].empty());
-    EXPECT_NE(g_GameScreen->m_messages[1].back().text.find("Ann"), std::string::npos);
+    ASSERT_FALSE(MessageLines(1).empty());
+    EXPECT_NE(MessageLines(1).back().find("Ann"), std::string::npos);
 
     int shots = 0;
     int turnChanges = 0;
@@ -188,7 +204,7 @@ TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
         g_Match.m_onShotEnd();
         FinishTurn(g_Match, true);
         EXPECT_EQ(g_Match.m_flags, 0u);
-        sawRulesMessage = sawRulesMessage || !g_GameScreen->m_messages[0].empty();
+        sawRulesMessage = sawRulesMessage || !MessageLines(0).empty();
         ballInHandAfterFoul += g_Match.m_ballInHand == 2 ? 1 : 0;
         turnChanges += g_Match.m_currentPlayer != shooter ? 1 : 0;
         groupsSet = groupsSet || g_Match.m_groups[0] != 0;
@@ -196,7 +212,7 @@ TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
         if (g_Match.m_rackOver && winner < 0) {
             winner = g_Match.m_outcomePlayer;
             // Leave the match at the end-of-rack question.
-            QueuePopupAnswerForTest(2);
+            m_frontEnd->answers.push_back(2);
         }
         for (int i = 0; i < 3; ++i)
             Frame();
@@ -204,8 +220,8 @@ TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
 
     EXPECT_EQ(g_AppState, 1) << "the rack did not end within " << kShotLimit << " shots";
     EXPECT_TRUE(winner == 0 || winner == 1);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Question);
-    EXPECT_NE(LastPopupTextForTest().find(winner == 0 ? "Ann" : "Ben"), std::string::npos);
+    EXPECT_EQ(m_frontEnd->lastPopupKind, testsupport::FakePopupKind::Question);
+    EXPECT_NE(m_frontEnd->lastPopupText.find(winner == 0 ? "Ann" : "Ben"), std::string::npos);
     EXPECT_GT(turnChanges, 0);
     EXPECT_TRUE(groupsSet);
     EXPECT_NE(g_Match.m_groups[0], g_Match.m_groups[1]);

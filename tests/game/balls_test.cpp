@@ -1,4 +1,6 @@
 #include "game/core/balls.h"
+
+#include "game/app/app.h"
 #include "game/core/catalogue.h"
 #include "game/core/match.h"
 
@@ -12,6 +14,7 @@
 #include "game/view/camera.h"
 #include "game/view/shaders.h"
 #include "game/view/sprite.h"
+#include "game/view/tableobjects.h"
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/profile.h"
@@ -327,6 +330,7 @@ TEST_F(BallGlobalsTest, InitGameGlobals_DefaultLooksAndServices)
     ResetInitShadowDirectionsCallsForTest();
 
     InitGameGlobals();
+    InitTableView();
 
     for (int i = 0; i < kBallCount; ++i) {
         SCOPED_TRACE(i);

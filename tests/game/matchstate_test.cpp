@@ -2,11 +2,15 @@
 // demo, the pocket choice by Tab and mouse, and the close of a shot.
 #include "game/core/matchstate.h"
 
+#include "game/app/frontendsetup.h"
+#include "game/core/frontend.h"
+
 #include "game/core/balls.h"
+#include "game/core/flashes.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
+#include "game/core/inputstate.h"
 #include "game/core/logicclock.h"
-#include "game/core/mainwnd.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
@@ -61,20 +65,19 @@ protected:
         s_botPlayer = -1;
         s_pocketUnderMouse = 0;
         s_nextPlayerCalls = 0;
-        SetCreditsForTest([] { ++s_credits; });
+        g_FrontEnd.RunCredits = [] { ++s_credits; };
         SetUpdateBotsForTest([](std::int32_t player) {
             ++s_botSteps;
             s_botPlayer = player;
         });
-        SetPocketUnderMouseForTest([] { return s_pocketUnderMouse; });
+        g_FrontEnd.PocketUnderMouse = [] { return s_pocketUnderMouse; };
         ResetPopupsForTest();
     }
     void TearDown() override
     {
         FreeFlashSprite();
-        SetCreditsForTest(nullptr);
+        InstallFrontEnd();
         SetUpdateBotsForTest(nullptr);
-        SetPocketUnderMouseForTest(nullptr);
         SetComputerPlayersForTest(0);
         g_PocketCount = 0;
         g_Prefs.AttractDemo = 0;

@@ -2,11 +2,11 @@
 #include "game/core/matchstate.h"
 #include "game/core/poolmatch.h"
 
+#include "game/app/match.h"
 #include "game/core/balls.h"
 #include "game/core/catalogue.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicdll.h"
-#include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "platform/msgbox.h"

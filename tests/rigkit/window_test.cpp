@@ -3,9 +3,9 @@
 #include "platform/window.h"
 #include "rigkit/winbuffer.h"
 #include "tests/rigkit/window_fixture.h"
-#include "tests/support/app_hooks.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace plat;
 using testsupport::RigkitWindowTest;
@@ -227,10 +227,13 @@ TEST_F(RigkitWindowTest, PrivateMessages_NotifyAnswersParameterAndCommandsReachT
     HWND main = CreateMain();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(SendMessage(main, RKM_NOTIFY, 5, 77), 77);
-    testsupport::AppCommands().clear();
+    static std::vector<int> commands;
+    commands.clear();
+    RKSetAppHooks({nullptr, nullptr, [](int command) { commands.push_back(command); }});
     SendMessage(main, WM_COMMAND, 42, 0);
-    ASSERT_EQ(testsupport::AppCommands().size(), 1u);
-    EXPECT_EQ(testsupport::AppCommands()[0], 42);
+    RKSetAppHooks({});
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], 42);
     // Nothing to pass 0x2402 on to without an active dialog.
     EXPECT_EQ(SendMessage(main, RKM_TO_DIALOG, 1, 2), 0);
 }

@@ -2,10 +2,10 @@
 // a process of their own: shutdown ends the process, so each run forks (a
 // death test) and leaves a record of what it did in a file for the test to
 // read.
-#include "game/core/app.h"
+#include "game/app/app.h"
+#include "game/app/match.h"
 #include "game/core/catalogue.h"
 #include "game/core/history.h"
-#include "game/core/match.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
 #include "game/shell/shell.h"
@@ -91,6 +91,7 @@ void WriteRecord()
 {
     s_recordPath = recordPath;
     std::atexit(WriteRecord);
+    RKSetAppHooks({AppMain, AppShutdown, HandleAppCommand});
     WinMain(0, 0, "", 1);
     std::abort(); // never reached: WinMain ends in shutdown
 }

@@ -1,4 +1,6 @@
-#include "game/core/mainwnd.h"
+#include "game/app/mainwnd.h"
+
+#include "game/app/app.h"
 
 #include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
@@ -20,11 +22,6 @@
 #include "rigkit/window.h"
 
 using namespace plat;
-
-std::uint8_t g_MouseLeftDown = 0;
-std::uint8_t g_MouseRightDown = 0;
-std::uint8_t g_MouseLeftDoubleClick = 0;
-bool g_AppActive = false;
 
 namespace {
 

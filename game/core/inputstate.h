@@ -1,6 +1,6 @@
 #pragma once
-// The window procedure of the program's one main window, and the mouse and
-// activation bytes it keeps for the play screen, the popups and the match.
+// The mouse and activation bytes the main window procedure keeps for the
+// play screen, the popups and the match.
 
 #include "platform/types.h"
 
@@ -21,8 +21,3 @@ inline constexpr plat::UINT kMsgRestartMusic = plat::WM_USER + 5;
 
 // The network match's timer on the main window.
 inline constexpr plat::WPARAM kNetTimerId = 10;
-
-// Registered as the main window's procedure. The menu shell sees every
-// message first; whatever is not answered here goes on to the library's
-// window procedure.
-plat::LRESULT MainWndProc(plat::HWND hwnd, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);

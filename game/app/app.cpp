@@ -1,13 +1,14 @@
-#include "game/core/app.h"
+#include "game/app/app.h"
 
+#include "game/app/frontendsetup.h"
+#include "game/app/gameloop.h"
+#include "game/app/mainwnd.h"
+#include "game/app/match.h"
 #include "game/core/balls.h"
 #include "game/core/bots.h"
 #include "game/core/catalogue.h"
 #include "game/core/errorbox.h"
-#include "game/core/gameloop.h"
 #include "game/core/history.h"
-#include "game/core/mainwnd.h"
-#include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
@@ -130,8 +131,16 @@ void RunShellLoop()
 
 } // namespace
 
+void InitTableView()
+{
+    g_Camera = new (std::nothrow) Camera;
+    CreateGameFont(1, "font001.kla");
+    CreateGameFont(2, "font002.kla");
+}
+
 int AppMain()
 {
+    InstallFrontEnd();
     RKNameTable::Init(kNameTypes, kShortNameRecords, kMediumNameRecords);
     g_Prefs.Load();
     if (!ReadPrefInt("AllowMultipleInstances", 0)) {
@@ -159,6 +168,7 @@ int AppMain()
     g_Disconnect = static_cast<std::uint16_t>(ReadPrefInt("Disconnect", kDefaultDisconnect));
     g_ShotHistory = new (std::nothrow) ShotHistory;
     InitGameGlobals();
+    InitTableView();
 
     if (g_AppState != kAppStateQuit && ShiftHeld()) {
         g_SelectedGameId

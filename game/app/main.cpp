@@ -1,5 +1,7 @@
-// The process entry: the command line joined back into one text, the way the
-// library's entry expects it (words with blanks quoted).
+// The process entry: the game's hooks handed to the library, and the command
+// line joined back into one text, the way the library's entry expects it
+// (words with blanks quoted).
+#include "game/app/app.h"
 #include "rigkit/window.h"
 
 #include <string>
@@ -16,5 +18,6 @@ int main(int argc, char** argv)
         else
             line += word;
     }
+    RKSetAppHooks({AppMain, AppShutdown, HandleAppCommand});
     return WinMain(0, 0, line.c_str(), 1);
 }

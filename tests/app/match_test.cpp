@@ -1,7 +1,7 @@
 // Match start and end on the eight-ball game of a program folder of the
 // test's own. Each run is a child process: a match binds a plug-in, mounts
 // volumes and loads pictures, and a fatal box would end the process.
-#include "game/core/match.h"
+#include "game/app/match.h"
 
 #include "game/core/balls.h"
 #include "game/core/catalogue.h"

@@ -1,9 +1,11 @@
-#include "game/core/gameloop.h"
+#include "game/app/gameloop.h"
 
+#include "game/app/match.h"
+#include "game/core/catalogue.h"
 #include "game/core/logicclock.h"
-#include "game/core/match.h"
 #include "game/core/matchstate.h"
 #include "game/core/physics.h"
+#include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
@@ -18,14 +20,17 @@
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "rigkit/path.h"
 #include "rigkit/profile.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"
+#include "tests/support/table_scene.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -391,6 +396,14 @@ protected:
     void SetUp() override
     {
         RigkitWindowTest::SetUp();
+        // A program folder with the eight-ball game, as the match set-up
+        // finds it.
+        testsupport::InstallEightBall(CLACKTON_GAME_DIR, m_dir.Path());
+        std::snprintf(g_RKProgramDir, sizeof g_RKProgramDir, "%s", plat::ToDosPath(m_dir.Path()).c_str());
+        RKSetCurrentDir(g_RKProgramDir);
+        LoadGameCatalogue();
+        g_SelectedGameId = static_cast<std::uint8_t>(FindGameByName("stripesolid"));
+        ASSERT_NE(g_SelectedGameId, 0);
         ASSERT_NE(CreateMain(), nullptr);
         plat::SetActiveWindow(g_RKMainWindow);
         s_presents = 0;
@@ -410,8 +423,11 @@ protected:
         g_PresentFrame = PresentNothing;
         g_AppState = kAppStateMainMenu;
         g_InGame = false;
+        FreeGameCatalogue();
         RigkitWindowTest::TearDown();
     }
+
+    testsupport::TempDir m_dir;
 };
 
 TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
@@ -424,6 +440,13 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         inGameAfterSetUp = g_InGame;
         if (c.end == LoopEnd::kSetUpEnds)
             g_AppState = kAppStateMainMenu;
+        // Only the loop is counted: not the set-up's drawing, nor the first
+        // rack's change of view.
+        g_Match.m_state = 0;
+        s_presents = 0;
+        ResetBallPassCallsForTest();
+        ResetRestoreDirtySpansCallsForTest();
+        ResetDrawCursorCallsForTest();
     });
     // Whatever screen asked for the match, the loop starts in the match.
     g_AppState = kAppStatePlayMatch;

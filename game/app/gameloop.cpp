@@ -1,9 +1,9 @@
-#include "game/core/gameloop.h"
+#include "game/app/gameloop.h"
 
+#include "game/app/match.h"
 #include "game/core/history.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
-#include "game/core/match.h"
 #include "game/core/matchstate.h"
 #include "game/core/physics.h"
 #include "game/core/prefs.h"

@@ -1,4 +1,4 @@
-#include "game/core/mainwnd.h"
+#include "game/app/mainwnd.h"
 
 #include "game/core/match.h"
 #include "game/core/prefs.h"

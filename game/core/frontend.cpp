@@ -1,0 +1,3 @@
+#include "game/core/frontend.h"
+
+FrontEnd g_FrontEnd;

@@ -1,0 +1,135 @@
+#pragma once
+// What the headless game asks of whatever shows it: the table view, the play
+// screen, the menu shell and network play. The core calls these routines and
+// never their modules, so a match runs whole with nothing installed (tests,
+// the computer players' look-ahead, replays); the program installs its front
+// end at start-up.
+//
+// Every routine has a default for "nothing is shown": it does nothing, a
+// question answers 0 (no), a lookup finds nothing.
+
+#include "game/core/vecmath.h"
+
+#include <cstdint>
+
+class Sprite;
+struct TableViewPresets;
+
+// Commands of SelectViewForCueBall besides a preset's index.
+inline constexpr std::uint32_t kViewLastPreset = 69;
+inline constexpr std::uint32_t kViewFallback = 70;
+inline constexpr std::uint32_t kViewBehindCueBall = 71;
+
+// Flags of a message line: its list, and whether it expires or replaces
+// the line before it.
+inline constexpr std::uint32_t kMessageList0 = 1u;
+inline constexpr std::uint32_t kMessageList1 = 2u;
+inline constexpr std::uint32_t kMessageExpires = 8u;
+inline constexpr std::uint32_t kMessageReplaces = 32u;
+
+// Kinds of on-table effect.
+inline constexpr std::int32_t kEffectArrows = 1;
+inline constexpr std::int32_t kEffectFlare = 2;
+
+struct FrontEnd {
+    // ---- table view ----
+    // The cached pictures of every ball, of one ball (and its shadow), of
+    // the cue stick.
+    void (*InvalidateBallSprites)() = [] {};
+    void (*InvalidateBallPicture)(int ball) = [](int) {};
+    void (*InvalidateCuePicture)() = [] {};
+    void (*RenderBalls)() = [] {};
+    void (*RedrawTable)() = [] {};
+    void (*CopyTableBufferToBackBuffer)() = [] {};
+    void (*InvalidateScreen)() = [] {};
+    void (*PresentFrame)(std::uint8_t whole) = [](std::uint8_t) {};
+    // Whether a stored view (preset) is shown rather than a free camera.
+    bool (*IsAutoView)() = [] { return false; };
+    void (*SelectViewForCueBall)(std::uint32_t command) = [](std::uint32_t) {};
+    // The current table's views go to the camera, its rails to the
+    // textured renderer.
+    void (*SetCameraPresets)(const TableViewPresets& presets) = [](const TableViewPresets&) {};
+    void (*PrepareRailGeometry)() = [] {};
+    void (*InitShadowDirections)() = [] {};
+    // The pocket (1..n) whose mouth lies under the mouse, 0 for none.
+    std::int32_t (*PocketUnderMouse)() = [] { return 0; };
+    // The mouse in whole screen pixels, as read once per loop iteration.
+    Vec2 (*MousePosition)() = [] { return Vec2{0.0f, 0.0f}; };
+
+    // Sprites the core plays (flashes, explosions): null when none loads.
+    Sprite* (*LoadSprite)(const char* file) = [](const char*) -> Sprite* { return nullptr; };
+    void (*FreeSprite)(Sprite* sprite) = [](Sprite*) {};
+    std::uint32_t (*SpriteFrameCount)(const Sprite* sprite) = [](const Sprite*) { return 0u; };
+    void (*DrawSpriteFrame)(Sprite* sprite, std::int32_t frame) = [](Sprite*, std::int32_t) {};
+
+    // ---- display and menu shell ----
+    void (*LeaveFullscreen)() = [] {};
+    void (*SwitchDisplayMode)() = [] {};
+    void (*ApplyDisplayModeChange)() = [] {};
+    bool (*DirectDrawAvailable)() = [] { return false; };
+    void (*SetLoadingProgress)(std::int32_t percent) = [](std::int32_t) {};
+    void (*RunCredits)() = [] {};
+
+    // ---- play screen ----
+    void (*ClearEffects)() = [] {};
+    void (*StartArrowEffect)(std::int32_t player, std::uint32_t value, float x, float y, float z)
+        = [](std::int32_t, std::uint32_t, float, float, float) {};
+    void (*ClearArrowEffects)() = [] {};
+    void (*ClearFlareEffects)() = [] {};
+    void (*StartEffectAtPocket)(std::int32_t kind, std::int32_t pocket) = [](std::int32_t, std::int32_t) {};
+    bool (*HasEffect)(std::int32_t kind) = [](std::int32_t) { return false; };
+    void (*UpdateFlames)() = [] {};
+    void (*DrawFlames)() = [] {};
+    void (*UpdateCoins)() = [] {};
+    void (*DrawCoins)() = [] {};
+    void (*StartCoins)(std::int32_t pocket, std::int32_t value) = [](std::int32_t, std::int32_t) {};
+    void (*StartSparkle)(std::int32_t value) = [](std::int32_t) {};
+    void (*UpdateSparkles)() = [] {};
+    void (*DrawSparkles)() = [] {};
+
+    // The game screen's message lines and controls; nothing while no game
+    // screen exists.
+    void (*AddMessageLine)(
+        std::uint32_t kind, std::int32_t red, std::int32_t green, std::int32_t blue, const char* text)
+        = [](std::uint32_t, std::int32_t, std::int32_t, std::int32_t, const char*) {};
+    bool (*HasMessageLine)(std::uint32_t kind) = [](std::uint32_t) { return false; };
+    void (*ClearMessages)() = [] {};
+    void (*ResetControls)(std::uint8_t full) = [](std::uint8_t) {};
+    void (*ResetForRack)() = [] {};
+    void (*StartSignature)() = [] {};
+    void (*ClearBallTray)() = [] {};
+    void (*SetPanelSprite)(const char* name) = [](const char*) {};
+    void (*ClearNamePlates)() = [] {};
+    bool (*IsPopupOpen)() = [] { return false; };
+
+    // The local cue stick: its aim point (false when there is no stick)
+    // and its stroke back to idle; the shot guide is worked out again.
+    bool (*SetCueAimPoint)(const Vec3& point) = [](const Vec3&) { return false; };
+    void (*ResetCueStroke)() = [] {};
+    void (*RefreshShotGuide)() = [] {};
+
+    // Popups: the answer of the button pressed (1 the first), 0 for none.
+    std::int32_t (*ShowPopup)(const char* text, const char* firstLabel, const char* secondLabel)
+        = [](const char*, const char*, const char*) { return 0; };
+    std::int32_t (*ShowMessagePopup)(const char* text, const char* buttonLabel)
+        = [](const char*, const char*) { return 0; };
+    std::int32_t (*ShowInfoPopup)(const char* text) = [](const char*) { return 0; };
+    std::int32_t (*ShowResultsPopup)(
+        const char* text, const char* firstLabel, const char* secondLabel, const char* thirdLabel)
+        = [](const char*, const char*, const char*, const char*) { return 0; };
+    std::int32_t (*WaitForPeerModal)(std::int32_t a) = [](std::int32_t) { return 0; };
+
+    // ---- network play ----
+    void (*BuildSyncPackets)(std::uint32_t frame) = [](std::uint32_t) {};
+    void (*ApplySyncPackets)(std::uint32_t frame) = [](std::uint32_t) {};
+    void (*SyncRack)() = [] {};
+    void (*SendAimUpdate)(float x, float y, float z) = [](float, float, float) {};
+    void (*SendPocketChoice)(std::uint32_t pocket) = [](std::uint32_t) {};
+    void (*SendGenResponse)(std::uint32_t value) = [](std::uint32_t) {};
+    void (*AdvanceNetTurn)() = [] {};
+    void (*SetNetPlayerStatus)(std::uint32_t playerId, std::uint16_t status)
+        = [](std::uint32_t, std::uint16_t) {};
+};
+
+// The routines in use; FrontEnd{} puts back the defaults.
+extern FrontEnd g_FrontEnd;

@@ -1,0 +1,50 @@
+#include "tests/support/fake_frontend.h"
+
+#include "game/core/frontend.h"
+
+namespace testsupport {
+
+namespace {
+
+FakeFrontEnd s_fake;
+
+std::int32_t Answer(FakePopupKind kind, const char* text)
+{
+    ++s_fake.popups;
+    s_fake.lastPopupKind = kind;
+    s_fake.lastPopupText = text ? text : "";
+    if (s_fake.answers.empty())
+        return 1;
+    const std::int32_t answer = s_fake.answers.front();
+    s_fake.answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+FakeFrontEnd& InstallFakeFrontEnd()
+{
+    s_fake = FakeFrontEnd{};
+    FrontEnd fe;
+    fe.ShowPopup
+        = [](const char* text, const char*, const char*) { return Answer(FakePopupKind::Question, text); };
+    fe.ShowMessagePopup = [](const char* text, const char*) { return Answer(FakePopupKind::Message, text); };
+    fe.ShowInfoPopup = [](const char* text) { return Answer(FakePopupKind::Info, text); };
+    fe.ShowResultsPopup = [](const char* text, const char*, const char*, const char*) {
+        return Answer(FakePopupKind::Results, text);
+    };
+    fe.WaitForPeerModal = [](std::int32_t) { return Answer(FakePopupKind::PeerWait, nullptr); };
+    fe.AddMessageLine = [](std::uint32_t kind, std::int32_t, std::int32_t, std::int32_t, const char* text) {
+        s_fake.messageLines.push_back({kind, text ? text : ""});
+    };
+    g_FrontEnd = fe;
+    return s_fake;
+}
+
+void RemoveFakeFrontEnd()
+{
+    g_FrontEnd = FrontEnd{};
+    s_fake = FakeFrontEnd{};
+}
+
+} // namespace testsupport
