@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -75,13 +74,6 @@ constexpr std::int32_t kCopyDoneProgress = 90;
 std::string s_cachedPath;
 std::function<void(std::int32_t)> s_progressHook;
 std::int64_t s_writeLimit = -1;
-
-// Names a test gave.
-std::map<std::int32_t, std::string>& TestNames()
-{
-    static std::map<std::int32_t, std::string> names;
-    return names;
-}
 
 bool Opens(const char* path)
 {
@@ -585,9 +577,6 @@ RKAnim* GetGameAnim(std::int32_t id)
 
 const char* GetGameLongName(std::int32_t id)
 {
-    const auto it = TestNames().find(id);
-    if (it != TestNames().end())
-        return it->second.c_str();
     const GameConfig* game = FindGame(id);
     return game ? game->LongName : nullptr;
 }
@@ -713,19 +702,6 @@ bool CopyGameVolume(const char* source, const char* destination)
     }
     ReportProgress(kCopyDoneProgress);
     return true;
-}
-
-void SetGameLongNameForTest(std::int32_t id, const char* longName)
-{
-    if (longName)
-        TestNames()[id] = longName;
-    else
-        TestNames().erase(id);
-}
-
-void ClearGameLongNamesForTest()
-{
-    TestNames().clear();
 }
 
 void SetCopyProgressHookForTest(std::function<void(std::int32_t)> hook)

@@ -145,10 +145,6 @@ void FreeGameCatalogue();
 // open or a read or write comes up short.
 bool CopyGameVolume(const char* source, const char* destination);
 
-// Test seam: gives the game id the long name answered for it (null takes it
-// away again), and forgets them all.
-void SetGameLongNameForTest(std::int32_t id, const char* longName);
-void ClearGameLongNamesForTest();
 // Test seams of the copy: every progress value it reports, and a limit on
 // the bytes it may write in all (a full disk; negative: none).
 void SetCopyProgressHookForTest(std::function<void(std::int32_t)> hook);

@@ -43,9 +43,14 @@ std::string ProgramIniPath()
     return path + ".INI";
 }
 
-std::uint8_t ReadFlag(const char* key, int def)
+std::uint8_t ReadFlag(const PrefKey& pref, int def)
 {
-    return ReadPrefInt(key, def) != 0 ? 1 : 0;
+    return ReadPrefInt(pref.key, def) != 0 ? 1 : 0;
+}
+
+std::uint8_t ReadFlag(const PrefKey& pref)
+{
+    return ReadFlag(pref, pref.def);
 }
 
 // The difficulty lives per game under "<long name> mode"; false when the
@@ -61,17 +66,16 @@ bool ModeKey(char (&key)[kModeKeyMax])
 
 // The sound manager's three groups, in the order the options handle them.
 struct SoundGroup {
-    const char* switchKey;
-    const char* volumeKey;
+    const PrefKey& switchKey;
+    const PrefKey& volumeKey;
     std::uint32_t bit;
-    int defaultVolume;
     void (SoundManager::*toggle)();
     int (SoundManager::*setVolume)(int);
 };
 constexpr SoundGroup kSoundGroups[] = {
-    {"music", "musicvolume", kSoundMusic, 6, &SoundManager::ToggleMusic, &SoundManager::SetMusicVolume},
-    {"sfx", "sfxvolume", kSoundEffects, 9, &SoundManager::ToggleSfx, &SoundManager::SetSfxVolume},
-    {"voice", "voicevolume", kSoundVoice, 6, &SoundManager::ToggleVoice, &SoundManager::SetVoiceVolume},
+    {kPrefMusic, kPrefMusicVolume, kSoundMusic, &SoundManager::ToggleMusic, &SoundManager::SetMusicVolume},
+    {kPrefSfx, kPrefSfxVolume, kSoundEffects, &SoundManager::ToggleSfx, &SoundManager::SetSfxVolume},
+    {kPrefVoice, kPrefVoiceVolume, kSoundVoice, &SoundManager::ToggleVoice, &SoundManager::SetVoiceVolume},
 };
 
 // During a match the display switch keeps the picture; in the shell the
@@ -110,23 +114,24 @@ void Prefs::Load()
     else
         s_iniMode = false;
 
-    UseDirectDraw = ReadFlag("UseDirectDraw", g_FrontEnd.DirectDrawAvailable() ? 1 : 0);
-    UseQuickTips = ReadFlag("UseQuickTips", 1);
-    CustomBalls = ReadFlag("CustomBalls", 0);
-    UseQuillsCode = ReadFlag("UseQuillsCode", 1);
-    ShowFrameRate = ReadFlag("ShowFrameRate", 0);
-    ShotGuide = ReadFlag("ShotGuide", 1);
-    Fullscreen = ReadFlag("Fullscreen", 1);
-    BallsOff = ReadFlag("BallsOff", 1);
-    Practice = ReadFlag("Practice", 0);
+    UseDirectDraw
+        = ReadFlag(kPrefUseDirectDraw, g_FrontEnd.DirectDrawAvailable() ? kPrefUseDirectDraw.def : 0);
+    UseQuickTips = ReadFlag(kPrefUseQuickTips);
+    CustomBalls = ReadFlag(kPrefCustomBalls);
+    UseQuillsCode = ReadFlag(kPrefUseQuillsCode);
+    ShowFrameRate = ReadFlag(kPrefShowFrameRate);
+    ShotGuide = ReadFlag(kPrefShotGuide);
+    Fullscreen = ReadFlag(kPrefFullscreen);
+    BallsOff = ReadFlag(kPrefBallsOff);
+    Practice = ReadFlag(kPrefPractice);
     AttractDemo = 0;
-    BotsActive = ReadFlag("BotsActive", 0);
-    ForceLowMemory = ReadFlag("ForceLowMemory", 0);
-    CheckInternet = ReadFlag("CheckInternet", 1);
-    GamePlayMode = ReadPrefInt("GamePlayMode", 1);
-    NetPlayMode = ReadPrefInt("NetPlayMode", 1);
-    Glow = ReadPrefInt("Glow", 1);
-    MaxChat = ReadPrefInt("MaxChat", 10);
+    BotsActive = ReadFlag(kPrefBotsActive);
+    ForceLowMemory = ReadFlag(kPrefForceLowMemory);
+    CheckInternet = ReadFlag(kPrefCheckInternet);
+    GamePlayMode = ReadPref(kPrefGamePlayMode);
+    NetPlayMode = ReadPref(kPrefNetPlayMode);
+    Glow = ReadPref(kPrefGlow);
+    MaxChat = ReadPref(kPrefMaxChat);
 
     const char* guid = ReadPrefString(kGameGuidKey, "", kNetworkSection);
     if (guid[0] == '\0')
@@ -135,17 +140,17 @@ void Prefs::Load()
 
 void Prefs::Save()
 {
-    WritePrefInt("UseDirectDraw", UseDirectDraw);
-    WritePrefInt("GamePlayMode", GamePlayMode);
-    WritePrefInt("NetPlayMode", NetPlayMode);
-    WritePrefInt("UseQuickTips", UseQuickTips);
-    WritePrefInt("Glow", Glow);
-    WritePrefInt("CustomBalls", CustomBalls);
-    WritePrefInt("ShowFrameRate", ShowFrameRate);
-    WritePrefInt("ShotGuide", ShotGuide);
-    WritePrefInt("Fullscreen", Fullscreen);
-    WritePrefInt("BallsOff", BallsOff);
-    WritePrefInt("Practice", Practice);
+    WritePref(kPrefUseDirectDraw, UseDirectDraw);
+    WritePref(kPrefGamePlayMode, GamePlayMode);
+    WritePref(kPrefNetPlayMode, NetPlayMode);
+    WritePref(kPrefUseQuickTips, UseQuickTips);
+    WritePref(kPrefGlow, Glow);
+    WritePref(kPrefCustomBalls, CustomBalls);
+    WritePref(kPrefShowFrameRate, ShowFrameRate);
+    WritePref(kPrefShotGuide, ShotGuide);
+    WritePref(kPrefFullscreen, Fullscreen);
+    WritePref(kPrefBallsOff, BallsOff);
+    WritePref(kPrefPractice, Practice);
     delete s_store;
     s_store = nullptr;
     s_iniMode = false;
@@ -190,6 +195,16 @@ const char* ReadPrefString(const char* key, const char* def, const char* section
     return s_store->GetString(StoreSection(section), key, def);
 }
 
+int ReadPref(const PrefKey& pref)
+{
+    return ReadPrefInt(pref.key, pref.def);
+}
+
+void WritePref(const PrefKey& pref, int value)
+{
+    WritePrefInt(pref.key, value);
+}
+
 void WritePrefString(const char* key, const char* value, const char* section, const char* file)
 {
     if (file)
@@ -202,10 +217,10 @@ void SaveOptions(Prefs& prefs)
 {
     if (g_SoundManager)
         g_SoundManager->SavePrefs();
-    WritePrefInt("Fullscreen", prefs.Fullscreen);
-    WritePrefInt("Glow", prefs.Glow);
-    WritePrefInt("CustomBalls", prefs.CustomBalls);
-    WritePrefInt("UseQuickTips", prefs.UseQuickTips);
+    WritePref(kPrefFullscreen, prefs.Fullscreen);
+    WritePref(kPrefGlow, prefs.Glow);
+    WritePref(kPrefCustomBalls, prefs.CustomBalls);
+    WritePref(kPrefUseQuickTips, prefs.UseQuickTips);
     WritePrefInt(kDisconnectKey, g_Disconnect);
     char key[kModeKeyMax];
     if (ModeKey(key))
@@ -219,17 +234,17 @@ void SetDefaultOptions(Prefs& prefs)
         for (const SoundGroup& g : kSoundGroups)
             if (!(sound->m_switches & g.bit))
                 (sound->*g.toggle)();
-    if (prefs.Fullscreen != 1) {
+    if (prefs.Fullscreen != kPrefFullscreen.def) {
         SwitchDisplay();
-        prefs.Fullscreen = 1;
+        prefs.Fullscreen = kPrefFullscreen.def;
     }
-    prefs.Glow = 1;
-    prefs.CustomBalls = 0;
-    prefs.UseQuickTips = 1;
+    prefs.Glow = kPrefGlow.def;
+    prefs.CustomBalls = kPrefCustomBalls.def;
+    prefs.UseQuickTips = kPrefUseQuickTips.def;
     if (sound)
         for (const SoundGroup& g : kSoundGroups)
-            (sound->*g.setVolume)(g.defaultVolume);
-    prefs.GamePlayMode = 1;
+            (sound->*g.setVolume)(g.volumeKey.def);
+    prefs.GamePlayMode = kPrefGamePlayMode.def;
 }
 
 void LoadOptions(Prefs& prefs)
@@ -237,21 +252,21 @@ void LoadOptions(Prefs& prefs)
     SoundManager* sound = g_SoundManager;
     if (sound)
         for (const SoundGroup& g : kSoundGroups)
-            if ((ReadPrefInt(g.switchKey, 1) != 0) != ((sound->m_switches & g.bit) != 0))
+            if ((ReadPref(g.switchKey) != 0) != ((sound->m_switches & g.bit) != 0))
                 (sound->*g.toggle)();
 
-    if ((ReadPrefInt("Fullscreen", 1) != 0) != (prefs.Fullscreen != 0))
+    if ((ReadPref(kPrefFullscreen) != 0) != (prefs.Fullscreen != 0))
         SwitchDisplay();
 
     char key[kModeKeyMax];
-    prefs.GamePlayMode = ModeKey(key) ? ReadPrefInt(key, 1) : 1;
-    prefs.Glow = ReadPrefInt("Glow", 1);
-    prefs.CustomBalls = ReadFlag("CustomBalls", 0);
+    prefs.GamePlayMode = ModeKey(key) ? ReadPrefInt(key, kPrefGamePlayMode.def) : kPrefGamePlayMode.def;
+    prefs.Glow = ReadPref(kPrefGlow);
+    prefs.CustomBalls = ReadFlag(kPrefCustomBalls);
     // The setting is 16 bits wide; a larger stored value keeps its low bits.
     g_Disconnect = static_cast<std::uint16_t>(ReadPrefInt(kDisconnectKey, kDefaultDisconnect));
-    prefs.UseQuickTips = ReadFlag("UseQuickTips", 1);
+    prefs.UseQuickTips = ReadFlag(kPrefUseQuickTips);
 
     if (sound)
         for (const SoundGroup& g : kSoundGroups)
-            (sound->*g.setVolume)(ReadPrefInt(g.volumeKey, g.defaultVolume));
+            (sound->*g.setVolume)(ReadPref(g.volumeKey));
 }

@@ -24,27 +24,58 @@ inline constexpr const char* kDefaultMetaServerHost3 = "localhost";
 inline constexpr int kMetaServerTcpPort = 6003;
 inline constexpr int kMetaServerUdpPort = 35000;
 
+// A stored preference: its key and the value read when none is stored.
+struct PrefKey {
+    const char* key;
+    int def;
+};
+
+// The keys of the record and of the sound manager, each with its default:
+// written here once, read by the record, the options popup and the sounds.
+inline constexpr PrefKey kPrefUseDirectDraw{"UseDirectDraw", 1}; // 0 where the display has no such mode
+inline constexpr PrefKey kPrefUseQuickTips{"UseQuickTips", 1};
+inline constexpr PrefKey kPrefCustomBalls{"CustomBalls", 0};
+inline constexpr PrefKey kPrefUseQuillsCode{"UseQuillsCode", 1};
+inline constexpr PrefKey kPrefShowFrameRate{"ShowFrameRate", 0};
+inline constexpr PrefKey kPrefShotGuide{"ShotGuide", 1};
+inline constexpr PrefKey kPrefFullscreen{"Fullscreen", 1};
+inline constexpr PrefKey kPrefBallsOff{"BallsOff", 1};
+inline constexpr PrefKey kPrefPractice{"Practice", 0};
+inline constexpr PrefKey kPrefBotsActive{"BotsActive", 0};
+inline constexpr PrefKey kPrefForceLowMemory{"ForceLowMemory", 0};
+inline constexpr PrefKey kPrefCheckInternet{"CheckInternet", 1};
+inline constexpr PrefKey kPrefGamePlayMode{"GamePlayMode", 1};
+inline constexpr PrefKey kPrefNetPlayMode{"NetPlayMode", 1};
+inline constexpr PrefKey kPrefGlow{"Glow", 1};
+inline constexpr PrefKey kPrefMaxChat{"MaxChat", 10};
+inline constexpr PrefKey kPrefMusic{"music", 1};
+inline constexpr PrefKey kPrefSfx{"sfx", 1};
+inline constexpr PrefKey kPrefVoice{"voice", 1};
+inline constexpr PrefKey kPrefMusicVolume{"musicvolume", 6};
+inline constexpr PrefKey kPrefSfxVolume{"sfxvolume", 9};
+inline constexpr PrefKey kPrefVoiceVolume{"voicevolume", 6};
+
 // Bytes are 0 or 1.
 struct Prefs {
     std::uint8_t UseDirectDraw = 0;
-    std::uint8_t UseQuickTips = 1;
-    std::uint8_t CustomBalls = 0;
-    std::uint8_t UseQuillsCode = 1;
-    std::uint8_t ShowFrameRate = 0;
-    std::uint8_t ShotGuide = 1;
-    std::uint8_t Fullscreen = 1;
-    std::uint8_t BallsOff = 1;
-    std::uint8_t Practice = 0;
+    std::uint8_t UseQuickTips = kPrefUseQuickTips.def;
+    std::uint8_t CustomBalls = kPrefCustomBalls.def;
+    std::uint8_t UseQuillsCode = kPrefUseQuillsCode.def;
+    std::uint8_t ShowFrameRate = kPrefShowFrameRate.def;
+    std::uint8_t ShotGuide = kPrefShotGuide.def;
+    std::uint8_t Fullscreen = kPrefFullscreen.def;
+    std::uint8_t BallsOff = kPrefBallsOff.def;
+    std::uint8_t Practice = kPrefPractice.def;
     // Set by the menu shell while attract mode plays a demo match; not stored.
     std::uint8_t AttractDemo = 0;
-    std::uint8_t BotsActive = 0;
-    std::uint8_t ForceLowMemory = 0;
-    std::uint8_t CheckInternet = 1;
+    std::uint8_t BotsActive = kPrefBotsActive.def;
+    std::uint8_t ForceLowMemory = kPrefForceLowMemory.def;
+    std::uint8_t CheckInternet = kPrefCheckInternet.def;
     // Difficulty 0, 1 or 2; also stored per game under "<long name> mode".
-    std::int32_t GamePlayMode = 1;
-    std::int32_t NetPlayMode = 1;
-    std::int32_t Glow = 1;
-    std::int32_t MaxChat = 10;
+    std::int32_t GamePlayMode = kPrefGamePlayMode.def;
+    std::int32_t NetPlayMode = kPrefNetPlayMode.def;
+    std::int32_t Glow = kPrefGlow.def;
+    std::int32_t MaxChat = kPrefMaxChat.def;
 
     // Creates the store and reads every field; writes the network defaults
     // when the store has no game id. Does nothing while a store exists.
@@ -70,6 +101,10 @@ const char* ReadPrefString(
     const char* key, const char* def, const char* section = nullptr, const char* file = nullptr);
 void WritePrefString(
     const char* key, const char* value, const char* section = nullptr, const char* file = nullptr);
+
+// A preference by its key, from the store in the preferences' own section.
+int ReadPref(const PrefKey& pref);
+void WritePref(const PrefKey& pref, int value);
 
 // The in-game preferences popup: save the options, reset them to their
 // defaults, and load the stored ones back (applying what changed).

@@ -41,15 +41,15 @@ int SetLevel(int& stored, int level)
 SoundManager::SoundManager()
 {
     TraceStartup("SoundManager");
-    if (ReadPrefInt("music", 1))
+    if (ReadPref(kPrefMusic))
         m_switches |= kSoundMusic;
-    if (ReadPrefInt("sfx", 1))
+    if (ReadPref(kPrefSfx))
         m_switches |= kSoundEffects;
-    if (ReadPrefInt("voice", 1))
+    if (ReadPref(kPrefVoice))
         m_switches |= kSoundVoice;
-    SetSfxVolume(ReadPrefInt("sfxvolume", 9));
-    SetMusicVolume(ReadPrefInt("musicvolume", 6));
-    SetVoiceVolume(ReadPrefInt("voicevolume", 6));
+    SetSfxVolume(ReadPref(kPrefSfxVolume));
+    SetMusicVolume(ReadPref(kPrefMusicVolume));
+    SetVoiceVolume(ReadPref(kPrefVoiceVolume));
     // A volume that is missing simply fails to mount; its sounds are then
     // not found.
     MountLocatedVolume("sounds.rkv", kSoundsVolumePriority);
@@ -70,12 +70,12 @@ SoundManager::~SoundManager()
 
 void SoundManager::SavePrefs() const
 {
-    WritePrefInt("music", (m_switches & kSoundMusic) ? 1 : 0);
-    WritePrefInt("sfx", (m_switches & kSoundEffects) ? 1 : 0);
-    WritePrefInt("voice", (m_switches & kSoundVoice) ? 1 : 0);
-    WritePrefInt("sfxvolume", m_sfxVolume);
-    WritePrefInt("musicvolume", m_musicVolume);
-    WritePrefInt("voicevolume", m_voiceVolume);
+    WritePref(kPrefMusic, (m_switches & kSoundMusic) ? 1 : 0);
+    WritePref(kPrefSfx, (m_switches & kSoundEffects) ? 1 : 0);
+    WritePref(kPrefVoice, (m_switches & kSoundVoice) ? 1 : 0);
+    WritePref(kPrefSfxVolume, m_sfxVolume);
+    WritePref(kPrefMusicVolume, m_musicVolume);
+    WritePref(kPrefVoiceVolume, m_voiceVolume);
 }
 
 // Without devices a volume is only remembered; the devices take it when the

@@ -151,6 +151,20 @@ TEST_F(ErrorBoxTest, Fatal_ShowsStopBoxAndEndsThroughShutdownWithKeptCode)
         testing::ExitedWithCode(kKeptExitCode), "^box \\[Fatal Error\\] \\[disk 2 gone\\] type 16\n$");
 }
 
+// A program that could not go on must not report success to whoever started
+// it, even when no quit message gave a code.
+TEST_F(ErrorBoxTest, Fatal_WithoutAQuitCode_EndsAsAFailure)
+{
+    EXPECT_EXIT(
+        {
+            g_RKExitCode = 0;
+            plat::PushScriptedMessageBoxAnswer(plat::IDOK);
+            FatalErrorBox(1, "disk gone");
+            std::_Exit(99);
+        },
+        testing::ExitedWithCode(kFatalExitCode), "");
+}
+
 TEST_F(ErrorBoxTest, FatalCaption_FromText10019WhenLoaded)
 {
     EXPECT_EXIT(

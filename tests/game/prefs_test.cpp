@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -30,8 +31,19 @@ void ResetServices()
     g_SoundManager = nullptr;
     g_Disconnect = kDefaultDisconnect;
     g_SelectedGameId = 0;
-    ClearGameLongNamesForTest();
+    FreeGameCatalogue();
     SetDirectDrawAvailableForTest(true);
+}
+
+// A record in the game catalogue, as its loader would have made it; the
+// catalogue frees it.
+void AddCatalogueGame(std::int32_t id, const char* longName)
+{
+    auto* game = new GameConfig;
+    game->GameID = id;
+    std::snprintf(game->LongName, sizeof game->LongName, "%s", longName);
+    game->next = g_GameCatalogue;
+    g_GameCatalogue = game;
 }
 
 // The program folder and the per-user store are private to each test; the
@@ -225,9 +237,9 @@ TEST_P(PrefsStore, ExistingGameGuid_KeepsMetaServers)
 
 TEST_P(PrefsStore, Difficulty_KeptPerGame)
 {
-    SetGameLongNameForTest(1, "Eight Ball");
-    SetGameLongNameForTest(2, "Nine Ball");
-    SetGameLongNameForTest(3, "Straight Pool");
+    AddCatalogueGame(1, "Eight Ball");
+    AddCatalogueGame(2, "Nine Ball");
+    AddCatalogueGame(3, "Straight Pool");
     Prefs prefs;
     prefs.Load();
     g_SelectedGameId = 1;
