@@ -12,10 +12,11 @@ DrawnTextForTest s_lastDrawn;
 
 } // namespace
 
-bool CreateGameFont(int, const char* fileName)
+// No font file exists yet: nothing is loaded (and no missing-file box is
+// shown at start-up).
+bool CreateGameFont(int, const char*)
 {
-    Sprite glyphs;
-    return glyphs.Load(fileName);
+    return false;
 }
 
 void DrawTextAt(int x, int y, int blendMode, int fontId, const char* format, ...)

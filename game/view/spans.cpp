@@ -3,9 +3,28 @@
 namespace {
 
 int s_restoreCalls = 0;
-int s_invalidateCalls = 0;
 
 } // namespace
+
+void InitDirtySpans()
+{
+}
+
+void AddDirtySpan(std::uint8_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+{
+}
+
+void MarkSpriteFrameDirty(Sprite*, std::uint8_t, std::int32_t, std::int32_t, std::int32_t)
+{
+}
+
+void MarkSpriteDirty(Sprite*, std::uint8_t)
+{
+}
+
+void RestoreRowSpan(std::int32_t, std::int32_t, std::int32_t, const std::uint16_t*, std::uint16_t*)
+{
+}
 
 void RestoreDirtySpans()
 {
@@ -20,16 +39,6 @@ void CopyTableBufferToBackBuffer()
 {
 }
 
-void InvalidateScreen()
-{
-    s_invalidateCalls++;
-}
-
-int InvalidateScreenCallsForTest()
-{
-    return s_invalidateCalls;
-}
-
 int RestoreDirtySpansCallsForTest()
 {
     return s_restoreCalls;
@@ -38,5 +47,4 @@ int RestoreDirtySpansCallsForTest()
 void ResetRestoreDirtySpansCallsForTest()
 {
     s_restoreCalls = 0;
-    s_invalidateCalls = 0;
 }

@@ -1,6 +1,167 @@
 #include "game/view/surface.h"
 
+#include "game/view/tableobjects.h"
+#include "platform/window.h"
+#include "rigkit/window.h"
+
+#include <algorithm>
+
+std::int32_t g_RenderPitch = 800;
+std::int32_t g_PrimaryPitch = 800;
+std::int32_t g_TablePitch = 800;
+
+namespace {
+
+constexpr std::int32_t kScreenWidth = 800;
+constexpr std::int32_t kScreenHeight = 600;
+
+// Where a primary surface's picture starts: the main window's client corner
+// on the screen, never left of or above it.
+plat::Point PrimaryOrigin()
+{
+    plat::Point p;
+    if (g_RKMainWindow)
+        plat::ClientToScreen(g_RKMainWindow, &p);
+    return {std::max(p.x, 0), std::max(p.y, 0)};
+}
+
+} // namespace
+
+std::uint16_t Pack565(std::int32_t red, std::int32_t green, std::int32_t blue)
+{
+    return static_cast<std::uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | ((blue & 0xFF) >> 3));
+}
+
+void Unpack565(std::uint16_t pixel, std::int32_t* red, std::int32_t* green, std::int32_t* blue)
+{
+    *red = (pixel >> 8) & 0xF8;
+    *green = (pixel >> 3) & 0xFC;
+    *blue = (pixel & 0x1F) << 3;
+}
+
+std::uint16_t Pack555(std::int32_t red, std::int32_t green, std::int32_t blue)
+{
+    return static_cast<std::uint16_t>(((red & 0xF8) << 7) | ((green & 0xF8) << 2) | ((blue & 0xFF) >> 3));
+}
+
+void Unpack555(std::uint16_t pixel, std::int32_t* red, std::int32_t* green, std::int32_t* blue)
+{
+    *red = (pixel >> 7) & 0xF8;
+    *green = (pixel >> 2) & 0xF8;
+    *blue = (pixel & 0x1F) << 3;
+}
+
+void SurfaceView::AttachSurface(DDSurface* surface)
+{
+    m_surface = surface;
+    if (!surface)
+        return;
+    const bool is555 = surface->m_pixelFormat.redMask == kRedMask555;
+    m_pack = is555 ? Pack555 : Pack565;
+    m_unpack = is555 ? Unpack555 : Unpack565;
+    m_pitch = surface->m_pitch * 2;
+    m_bitsPerPixel = surface->m_pixelFormat.bitCount;
+}
+
+void SurfaceView::AttachMemory(std::uint16_t* buffer, std::int32_t rowLength, std::int32_t bits)
+{
+    m_pixels = buffer;
+    m_pitch = rowLength;
+    m_bitsPerPixel = bits;
+    m_pack = Pack555;
+    m_unpack = Unpack555;
+}
+
+std::uint16_t* SurfaceView::Lock()
+{
+    if (m_kind == kViewMemory) {
+        m_locked = 1;
+        return m_pixels;
+    }
+    if (m_kind != kViewSurface || !m_surface)
+        return nullptr;
+    std::uint16_t* base = m_surface->Lock();
+    if (!base)
+        return nullptr;
+    m_locked = 1;
+    if (!m_surface->m_isPrimary)
+        return base;
+    const plat::Point o = PrimaryOrigin();
+    auto* bytes = reinterpret_cast<std::uint8_t*>(base) + o.y * m_pitch + o.x * m_bitsPerPixel / 8;
+    return reinterpret_cast<std::uint16_t*>(bytes);
+}
+
+std::uint16_t* SurfaceView::PixelAddress(std::int32_t x, std::int32_t y)
+{
+    if (m_kind == kViewMemory) {
+        m_locked = 1;
+        if (!m_pixels)
+            return nullptr;
+        auto* bytes = reinterpret_cast<std::uint8_t*>(m_pixels) + y * m_pitch * m_bitsPerPixel / 8
+            + x * m_bitsPerPixel / 8;
+        return reinterpret_cast<std::uint16_t*>(bytes);
+    }
+    if (m_kind != kViewSurface || !m_surface)
+        return nullptr;
+    std::uint16_t* base = m_surface->Lock();
+    if (!base)
+        return nullptr;
+    m_locked = 1;
+    const plat::Point o = m_surface->m_isPrimary ? PrimaryOrigin() : plat::Point{};
+    auto* bytes
+        = reinterpret_cast<std::uint8_t*>(base) + (o.y + y) * m_pitch + (o.x + x) * m_bitsPerPixel / 8;
+    return reinterpret_cast<std::uint16_t*>(bytes);
+}
+
+void SurfaceView::Unlock()
+{
+    if (m_kind == kViewSurface && m_surface && m_locked)
+        m_surface->Unlock();
+    m_locked = 0;
+}
+
+void SurfaceView::FillRect(std::uint32_t colour, const plat::Rect& rect)
+{
+    if (m_kind == kViewSurface) {
+        if (m_surface)
+            m_surface->FillColor(colour, rect);
+        return;
+    }
+    if (m_kind != kViewMemory || !m_pixels)
+        return;
+    const std::uint16_t pixel = m_pack(static_cast<std::int32_t>(colour & 0xFF),
+        static_cast<std::int32_t>((colour >> 8) & 0xFF), static_cast<std::int32_t>((colour >> 16) & 0xFF));
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        std::uint16_t* row = m_pixels + static_cast<std::ptrdiff_t>(y) * m_pitch;
+        std::fill(row + rect.left, row + rect.right, pixel);
+    }
+}
+
+void FillTableBufferRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+{
+    x = std::clamp(x, 0, kScreenWidth - 1);
+    y = std::clamp(y, 0, kScreenHeight - 1);
+    if (x + w > kScreenWidth || y + h > kScreenHeight)
+        return;
+    g_TableBuffer.FillRect(0, plat::Rect{x, y, x + w, y + h});
+}
+
+// The display's surfaces come with the display; until then none is ever
+// created, so none locks.
+std::uint16_t* DDSurface::Lock()
+{
+    return nullptr;
+}
+
+void DDSurface::Unlock()
+{
+}
+
+void DDSurface::FillColor(std::uint32_t, const plat::Rect&)
+{
+}
+
 void DDSurface::Release()
 {
-    m_created = false;
+    m_handle = nullptr;
 }
