@@ -22,7 +22,12 @@ bool Listen(const char* className);
 void StopListening();
 
 // Polled by the message pump on the main thread: true once for each raise
-// request that arrived since the last poll.
+// request that arrived since the last poll. Costs no system call: a thread of
+// the listener's own serves the socket when a peer knocks, and wakes a
+// blocked message wait when a request came.
 bool PollRaiseRequest();
+
+// Test seam: the accept and receive calls the listener has made so far.
+std::uint64_t SocketCallsForTest();
 
 } // namespace plat::instance
