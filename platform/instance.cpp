@@ -291,7 +291,8 @@ bool AcquireLock(const char* name, std::uint32_t timeoutMs)
     if (!ValidName(name))
         return false;
     // Keyed by path: the per-user folder can change between calls (tests).
-    std::string path = UserConfigDir() + "/" + name + ".lock";
+    const std::string dir = UserConfigDir();
+    std::string path = dir + "/" + name + ".lock";
     std::lock_guard lock(g_lockMutex);
     HeldLock& held = g_locks[path];
     // A second wait in the same process succeeds at once, as the old mutex
@@ -302,8 +303,13 @@ bool AcquireLock(const char* name, std::uint32_t timeoutMs)
     }
     if (held.fd < 0) {
         held.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (held.fd < 0)
-            return false;
+        if (held.fd < 0) {
+            // A folder we cannot write must not stop the program: it runs
+            // without the check (the lock counts as held, with no file).
+            WarnUserConfigDirUnwritable(dir, errno);
+            held.count = 1;
+            return true;
+        }
     }
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -330,7 +336,7 @@ void ReleaseLock(const char* name)
     auto it = g_locks.find(path);
     if (it == g_locks.end() || it->second.count == 0)
         return;
-    if (--it->second.count == 0)
+    if (--it->second.count == 0 && it->second.fd >= 0)
         flock(it->second.fd, LOCK_UN);
 }
 

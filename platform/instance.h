@@ -8,7 +8,9 @@
 namespace plat::instance {
 
 // Takes the named lock, waiting at most timeoutMs; false on time-out. The
-// lock file stays open for the life of the process.
+// lock file stays open for the life of the process. When the lock file cannot
+// be made (a per-user folder we cannot write), it warns once and answers
+// true: the program runs without the check.
 bool AcquireLock(const char* name, std::uint32_t timeoutMs);
 void ReleaseLock(const char* name);
 

@@ -5,6 +5,7 @@
 #include "platform/path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -378,7 +379,11 @@ public:
         std::string out
             = "; Settings of the current user: [key path], then name=sz:text or name=dword:hex.\n";
         WriteKey(out, m_roots[kCurrentUser], "", true);
-        return WriteFileAtomic(StorePath(), out);
+        if (WriteFileAtomic(StorePath(), out))
+            return true;
+        if (IsUnwritableFolderError(errno))
+            WarnUserConfigDirUnwritable(m_dir, errno);
+        return false;
     }
 
 private:
