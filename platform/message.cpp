@@ -404,6 +404,8 @@ bool WaitMessageTimeout(std::uint32_t timeoutMs)
         // posts from other threads and raise requests are still noticed.
         if (!s.eventsReady)
             wait = std::min(wait, kUnwakeableSliceMs);
+        if (WaitOnTestClock(wait))
+            continue;
         s.waiting.store(true);
         if (!HasWork()) {
             if (s.eventsReady)
