@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 clackton_install_deps
 
-jobs=$(nproc)
+# CLACKTON_JOBS caps the parallel jobs on a shared machine.
+jobs=${CLACKTON_JOBS:-$(nproc)}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DCLACKTON_SANITIZE=ON -DCLACKTON_WERROR=ON
 cmake --build build/test -j "$jobs"
@@ -29,10 +30,17 @@ cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLACKTON
 cmake --build build/release-check -j "$jobs" --target table_tests
 build/release-check/tests/data/table_tests --gtest_filter='EightBallTable.Break_*'
 
-# Fuzzing: clang with libFuzzer; every target from its committed seeds.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Fuzzing: clang with libFuzzer; every target from its committed seeds. The
+# compiler is named with its release, so it matches the runtime deps.sh
+# installed even where the plain clang is another release.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER="clang-$CLACKTON_LLVM" -DCMAKE_CXX_COMPILER="clang++-$CLACKTON_LLVM" \
   -DCLACKTON_FUZZ=ON -DCLACKTON_TESTS=OFF -DCLACKTON_BENCH=OFF
 cmake --build build/fuzz -j "$jobs"
+symbolizer="/usr/lib/llvm-$CLACKTON_LLVM/bin/llvm-symbolizer"
+if [ -x "$symbolizer" ]; then
+  export ASAN_SYMBOLIZER_PATH="$symbolizer"
+fi
 seconds=${FUZZ_SECONDS:-10}
 status=0
 for target in build/fuzz/fuzz/fuzz_*; do

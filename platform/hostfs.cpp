@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +47,33 @@ std::string UserConfigDir()
         dir.pop_back();
     MakeDirs(dir);
     return dir;
+}
+
+void WarnUserConfigDirUnwritable(const std::string& dir, int errorNumber)
+{
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::lock_guard lock(mutex);
+    if (!warned.insert(dir).second)
+        return;
+    std::fprintf(stderr,
+        "clackton: warning: cannot write in the settings folder %s (%s): settings will not be saved, and "
+        "the check for a running copy is off\n",
+        dir.c_str(), std::strerror(errorNumber));
+}
+
+bool IsUnwritableFolderError(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& hostPath)

@@ -12,6 +12,14 @@ namespace plat {
 // Created on first use.
 std::string UserConfigDir();
 
+// Says on stderr, once for each folder, that the per-user folder cannot be
+// written (errorNumber says why): the program goes on, but its settings will
+// not be saved and the check for a running copy is off.
+void WarnUserConfigDirUnwritable(const std::string& dir, int errorNumber);
+// True for the errors of a folder that takes no new files (as opposed to a
+// full disk or a broken file).
+bool IsUnwritableFolderError(int errorNumber);
+
 std::optional<std::string> ReadWholeFile(const std::string& hostPath);
 // Writes through a temporary file beside the target and a rename, so a
 // crash never leaves half a file behind.

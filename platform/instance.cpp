@@ -1,7 +1,10 @@
 #include "platform/instance.h"
 
+#include "platform/host.h"
 #include "platform/hostfs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -136,40 +139,59 @@ struct Pending {
     SteadyClock::time_point since;
 };
 
+// A thread of its own waits on the socket, so the message pump never calls
+// accept or recv for nothing: it only reads the count of raise requests, and
+// the watcher wakes a blocked wait when one came.
 struct Listener {
     int fd = -1;
+    int stopRead = -1;
+    int stopWrite = -1;
     std::string file;
     dev_t dev = 0;
     ino_t ino = 0;
-    std::vector<Pending> pending;
-    unsigned raises = 0;
+    std::thread watcher;
 };
 
+// Serialises Listen and StopListening; the watcher never takes it.
 std::mutex g_listenMutex;
-Listener g_listener;
+std::atomic<unsigned> g_raises{0};
+std::atomic<std::uint64_t> g_socketCalls{0};
+
+Listener& TheListener()
+{
+    // Never destroyed: a watcher still running at exit must not meet a
+    // destroyed thread object.
+    static Listener* listener = new Listener;
+    return *listener;
+}
 
 void StopListeningLocked()
 {
-    for (Pending& p : g_listener.pending)
-        CloseFd(p.fd);
-    g_listener.pending.clear();
-    CloseFd(g_listener.fd);
+    Listener& l = TheListener();
+    if (l.watcher.joinable()) {
+        char stop = 0;
+        while (write(l.stopWrite, &stop, 1) < 0 && errno == EINTR) { }
+        l.watcher.join();
+    }
+    CloseFd(l.stopRead);
+    CloseFd(l.stopWrite);
+    CloseFd(l.fd);
     // Remove the socket file only while it is still ours: a later copy may
     // have taken the name over.
     struct stat st { };
-    if (!g_listener.file.empty() && stat(g_listener.file.c_str(), &st) == 0 && st.st_dev == g_listener.dev
-        && st.st_ino == g_listener.ino)
-        unlink(g_listener.file.c_str());
-    g_listener.file.clear();
-    g_listener.raises = 0;
+    if (!l.file.empty() && stat(l.file.c_str(), &st) == 0 && st.st_dev == l.dev && st.st_ino == l.ino)
+        unlink(l.file.c_str());
+    l.file.clear();
+    g_raises = 0;
 }
 
 // Reads what a pending connection sent; true when it is finished with (a
 // request answered, or a broken or wrong one).
-bool ServePending(Pending& p)
+bool ServePending(Pending& p, bool& raised)
 {
     char buf[16];
     for (;;) {
+        ++g_socketCalls;
         ssize_t n = recv(p.fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -183,10 +205,83 @@ bool ServePending(Pending& p)
         p.received += len;
         if (p.received == kRequest.size()) {
             send(p.fd, kAck.data(), kAck.size(), MSG_NOSIGNAL);
-            ++g_listener.raises;
+            ++g_raises;
+            raised = true;
             return true;
         }
     }
+}
+
+void AcceptWaiting(int listenFd, std::vector<Pending>& pending)
+{
+    while (pending.size() < kMaxPending) {
+        ++g_socketCalls;
+        int c = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (c < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        // Only our own user may ask us to come forward: an abstract socket
+        // name has no file permissions to keep others out.
+        struct ucred cred { };
+        socklen_t len = sizeof cred;
+        if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+            CloseFd(c);
+            continue;
+        }
+        pending.push_back(Pending{c, 0, SteadyClock::now()});
+    }
+}
+
+// Milliseconds until the oldest pending connection is overdue; -1 (wait for
+// ever) when there is none.
+int PendingTimeoutMs(const std::vector<Pending>& pending)
+{
+    if (pending.empty())
+        return -1;
+    auto oldest = pending.front().since;
+    for (const Pending& p : pending)
+        oldest = std::min(oldest, p.since);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(oldest + kPendingLimit - SteadyClock::now());
+    // One more millisecond, so the connection is past its limit when we look.
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)) + 1;
+}
+
+void Watch(int listenFd, int stopFd)
+{
+    std::vector<Pending> pending;
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.clear();
+        fds.push_back(pollfd{stopFd, POLLIN, 0});
+        // With the list full, further peers wait in the backlog.
+        fds.push_back(pollfd{pending.size() < kMaxPending ? listenFd : -1, POLLIN, 0});
+        for (const Pending& p : pending)
+            fds.push_back(pollfd{p.fd, POLLIN, 0});
+        int ready = poll(fds.data(), fds.size(), PendingTimeoutMs(pending));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[0].revents != 0)
+            break;
+        bool raised = false;
+        for (std::size_t i = 0, slot = 2; i < pending.size(); ++slot) {
+            bool done = fds[slot].revents != 0 ? ServePending(pending[i], raised)
+                                               : SteadyClock::now() - pending[i].since > kPendingLimit;
+            if (done) {
+                CloseFd(pending[i].fd);
+                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+        if (fds[1].revents != 0)
+            AcceptWaiting(listenFd, pending);
+        if (raised)
+            host::Wake();
+    }
+    for (Pending& p : pending)
+        CloseFd(p.fd);
 }
 
 } // namespace
@@ -196,7 +291,8 @@ bool AcquireLock(const char* name, std::uint32_t timeoutMs)
     if (!ValidName(name))
         return false;
     // Keyed by path: the per-user folder can change between calls (tests).
-    std::string path = UserConfigDir() + "/" + name + ".lock";
+    const std::string dir = UserConfigDir();
+    std::string path = dir + "/" + name + ".lock";
     std::lock_guard lock(g_lockMutex);
     HeldLock& held = g_locks[path];
     // A second wait in the same process succeeds at once, as the old mutex
@@ -207,8 +303,13 @@ bool AcquireLock(const char* name, std::uint32_t timeoutMs)
     }
     if (held.fd < 0) {
         held.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (held.fd < 0)
-            return false;
+        if (held.fd < 0) {
+            // A folder we cannot write must not stop the program: it runs
+            // without the check (the lock counts as held, with no file).
+            WarnUserConfigDirUnwritable(dir, errno);
+            held.count = 1;
+            return true;
+        }
     }
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -235,7 +336,7 @@ void ReleaseLock(const char* name)
     auto it = g_locks.find(path);
     if (it == g_locks.end() || it->second.count == 0)
         return;
-    if (--it->second.count == 0)
+    if (--it->second.count == 0 && it->second.fd >= 0)
         flock(it->second.fd, LOCK_UN);
 }
 
@@ -302,13 +403,26 @@ bool Listen(const char* className)
         close(fd);
         return false;
     }
-    g_listener.fd = fd;
-    g_listener.file = name.file;
+    int stop[2];
+    if (pipe2(stop, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(fd);
+        if (!name.file.empty())
+            unlink(name.file.c_str());
+        return false;
+    }
+    Listener& l = TheListener();
+    l.fd = fd;
+    l.stopRead = stop[0];
+    l.stopWrite = stop[1];
+    l.file = name.file;
+    l.dev = 0;
+    l.ino = 0;
     struct stat st { };
     if (!name.file.empty() && stat(name.file.c_str(), &st) == 0) {
-        g_listener.dev = st.st_dev;
-        g_listener.ino = st.st_ino;
+        l.dev = st.st_dev;
+        l.ino = st.st_ino;
     }
+    l.watcher = std::thread(Watch, fd, stop[0]);
     return true;
 }
 
@@ -320,39 +434,14 @@ void StopListening()
 
 bool PollRaiseRequest()
 {
-    std::lock_guard lock(g_listenMutex);
-    if (g_listener.fd >= 0) {
-        while (g_listener.pending.size() < kMaxPending) {
-            int c = accept4(g_listener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (c < 0) {
-                if (errno == EINTR || errno == ECONNABORTED)
-                    continue;
-                break;
-            }
-            // Only our own user may ask us to come forward: an abstract
-            // socket name has no file permissions to keep others out.
-            struct ucred cred { };
-            socklen_t len = sizeof cred;
-            if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-                CloseFd(c);
-                continue;
-            }
-            g_listener.pending.push_back(Pending{c, 0, SteadyClock::now()});
-        }
-        auto& pending = g_listener.pending;
-        for (std::size_t i = 0; i < pending.size();) {
-            if (ServePending(pending[i])) {
-                CloseFd(pending[i].fd);
-                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++i;
-            }
-        }
-    }
-    if (g_listener.raises == 0)
-        return false;
-    --g_listener.raises;
-    return true;
+    unsigned n = g_raises.load();
+    while (n > 0 && !g_raises.compare_exchange_weak(n, n - 1)) { }
+    return n > 0;
+}
+
+std::uint64_t SocketCallsForTest()
+{
+    return g_socketCalls.load();
 }
 
 } // namespace plat::instance

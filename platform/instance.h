@@ -8,7 +8,9 @@
 namespace plat::instance {
 
 // Takes the named lock, waiting at most timeoutMs; false on time-out. The
-// lock file stays open for the life of the process.
+// lock file stays open for the life of the process. When the lock file cannot
+// be made (a per-user folder we cannot write), it warns once and answers
+// true: the program runs without the check.
 bool AcquireLock(const char* name, std::uint32_t timeoutMs);
 void ReleaseLock(const char* name);
 
@@ -22,7 +24,12 @@ bool Listen(const char* className);
 void StopListening();
 
 // Polled by the message pump on the main thread: true once for each raise
-// request that arrived since the last poll.
+// request that arrived since the last poll. Costs no system call: a thread of
+// the listener's own serves the socket when a peer knocks, and wakes a
+// blocked message wait when a request came.
 bool PollRaiseRequest();
+
+// Test seam: the accept and receive calls the listener has made so far.
+std::uint64_t SocketCallsForTest();
 
 } // namespace plat::instance

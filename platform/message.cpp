@@ -27,6 +27,8 @@ void Enqueue(const Msg& m)
 
 namespace {
 
+constexpr std::uint32_t kUnwakeableSliceMs = 100;
+
 bool IsMouseMessage(UINT m)
 {
     return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
@@ -397,8 +399,13 @@ bool WaitMessageTimeout(std::uint32_t timeoutMs)
                 wait = std::min<std::uint32_t>(wait, left > 0 ? static_cast<std::uint32_t>(left) : 0);
             }
         }
-        // Short slices so a raise request from a second copy is noticed.
-        wait = std::min<std::uint32_t>(std::max<std::uint32_t>(wait, 1), 100);
+        wait = std::max<std::uint32_t>(wait, 1);
+        // Without host events nothing can wake a sleep: short slices, so
+        // posts from other threads and raise requests are still noticed.
+        if (!s.eventsReady)
+            wait = std::min(wait, kUnwakeableSliceMs);
+        if (WaitOnTestClock(wait))
+            continue;
         s.waiting.store(true);
         if (!HasWork()) {
             if (s.eventsReady)

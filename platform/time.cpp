@@ -27,6 +27,7 @@ SteadyClock::time_point ClockOrigin()
 
 std::mutex g_clockMutex;
 ClockSource g_clockSource;
+ClockWait g_clockWait;
 // Read without the mutex on every call; the mutex only guards the function.
 std::atomic<bool> g_hasClockSource{false};
 
@@ -192,18 +193,35 @@ void Sleep(std::uint32_t ms)
 {
     if (g_hasClockSource.load(std::memory_order_acquire)) {
         // Under a test clock time moves only when the test moves it.
-        std::this_thread::yield();
+        if (!WaitOnTestClock(ms))
+            std::this_thread::yield();
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SetClockSourceForTest(ClockSource source)
+void SetClockSourceForTest(ClockSource source, ClockWait onWait)
 {
     ClockOrigin();
     std::lock_guard lock(g_clockMutex);
     g_clockSource = std::move(source);
+    g_clockWait = g_clockSource ? std::move(onWait) : ClockWait{};
     g_hasClockSource.store(static_cast<bool>(g_clockSource), std::memory_order_release);
+}
+
+bool WaitOnTestClock(std::uint32_t ms)
+{
+    if (!g_hasClockSource.load(std::memory_order_acquire))
+        return false;
+    ClockWait wait;
+    {
+        std::lock_guard lock(g_clockMutex);
+        wait = g_clockWait;
+    }
+    if (!wait)
+        return false;
+    wait(ms);
+    return true;
 }
 
 } // namespace plat

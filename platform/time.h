@@ -29,8 +29,16 @@ std::uint32_t timeKillEvent(std::uint32_t id);
 void Sleep(std::uint32_t ms);
 
 // Test seam: while set, timeGetTime answers this function's value (the
-// layer still never answers 0) and Sleep advances nothing by itself.
+// layer still never answers 0) and Sleep advances nothing by itself. With
+// onWait as well, the layer's waits (Sleep, the message queue's wait) do not
+// wait: they call onWait with the time they would have waited, so a clock
+// that moves there by that much makes waits and deadlines exact.
 using ClockSource = std::function<std::uint32_t()>;
-void SetClockSourceForTest(ClockSource source);
+using ClockWait = std::function<void(std::uint32_t ms)>;
+void SetClockSourceForTest(ClockSource source, ClockWait onWait = {});
+
+// For the layer's own waits: true when a test clock took this wait (onWait
+// was called), so the caller must not block.
+bool WaitOnTestClock(std::uint32_t ms);
 
 } // namespace plat

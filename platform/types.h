@@ -14,6 +14,8 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT = std::uint32_t;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 // Dialog procedures answer non-zero when they handled the message.

@@ -1,6 +1,7 @@
 #include "rigkit/profile.h"
 
 #include "platform/file.h"
+#include "platform/inifile.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/memory.h"

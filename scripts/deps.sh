@@ -1,9 +1,13 @@
 # Installs the Debian packages the build needs when any is missing.
 # Sourced by run.sh and test.sh.
 
+# One LLVM release for the fuzz build and the format check: its compiler, its
+# sanitizer and libFuzzer runtime (a clang of another release cannot link
+# against it), its symbolizer, and the pinned clang-format.
+CLACKTON_LLVM=14
 CLACKTON_PACKAGES=(
   cmake ninja-build g++ pkg-config git
-  clang libclang-rt-14-dev clang-format-14
+  "clang-$CLACKTON_LLVM" "libclang-rt-$CLACKTON_LLVM-dev" "llvm-$CLACKTON_LLVM" "clang-format-$CLACKTON_LLVM"
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

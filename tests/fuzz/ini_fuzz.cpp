@@ -1,6 +1,6 @@
 // Damaged INI files: every read of sections, keys and values, and a write
 // that must keep the other lines, without a crash or an overread.
-#include "platform/settings.h"
+#include "platform/inifile.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 #include <cstddef>

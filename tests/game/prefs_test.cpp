@@ -6,6 +6,7 @@
 #include "game/core/startup.h"
 #include "game/shell/shell.h"
 #include "game/view/display.h"
+#include "platform/inifile.h"
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/profile.h"

@@ -1,5 +1,6 @@
 #include "platform/instance.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
 #include "tests/support/temp_dir.h"
 
@@ -124,6 +125,23 @@ TEST_F(InstanceTest, RaiseRequests_AreCountedOneEach)
     ASSERT_TRUE(plat::instance::Listen("Other"));
     EXPECT_FALSE(plat::instance::RaiseRunningCopy("Clackton"));
     EXPECT_TRUE(RaiseSelf("Other"));
+}
+
+// An idle pump leaves the socket alone: the listener accepts and reads only
+// when a peer knocks.
+TEST_F(InstanceTest, IdlePump_MakesNoSocketCalls)
+{
+    plat::ResetWindowsForTest();
+    ASSERT_TRUE(plat::instance::Listen("Clackton"));
+    const std::uint64_t before = plat::instance::SocketCallsForTest();
+    for (int i = 0; i < 20; ++i) {
+        plat::Msg m;
+        EXPECT_FALSE(plat::PeekMessage(&m, true));
+        EXPECT_FALSE(plat::WaitMessageTimeout(5));
+    }
+    EXPECT_EQ(plat::instance::SocketCallsForTest(), before);
+    EXPECT_TRUE(RaiseSelf("Clackton"));
+    EXPECT_GT(plat::instance::SocketCallsForTest(), before);
 }
 
 // A socket path too long for a socket file falls back to an abstract socket.

@@ -847,6 +847,23 @@ LRESULT RememberDialogProc(HWND h, UINT msg, WPARAM, LPARAM)
     return 0;
 }
 
+// On a clock that moves only while the layer waits, a wait ends exactly at
+// its time-out or when the first timer is due, and Sleep moves it by its length.
+TEST_F(WindowTest, SteppedClock_WaitEndsAtTheTimeOutOrTheFirstDueTimer)
+{
+    g_now = 1000;
+    SetClockSourceForTest([] { return g_now.load(); }, [](std::uint32_t ms) { g_now += ms; });
+    HWND main = Main();
+    Pump();
+    EXPECT_FALSE(WaitMessageTimeout(40));
+    EXPECT_EQ(g_now.load(), 1040u);
+    ASSERT_NE(SetTimer(main, 3, 15, nullptr), 0u);
+    EXPECT_TRUE(WaitMessageTimeout(100));
+    EXPECT_EQ(g_now.load(), 1055u);
+    Sleep(7);
+    EXPECT_EQ(g_now.load(), 1062u);
+}
+
 TEST_F(WindowTest, Timer_FiresWhileModalDialogLoopRuns)
 {
     UseTestClock(5000, 1); // every read moves the clock on, so the modal loop's waits end

@@ -164,6 +164,9 @@ TEST_F(RigkitDialogTest, NestedDialog_IsOwnedByTheRunningOne)
 
 TEST_F(RigkitDialogTest, IdleTicks_ComeAtMostEveryFiftyMilliseconds)
 {
+    // From the real clock's reading: the tick schedule carries over from
+    // earlier dialogs of the process.
+    UseSteppedClock(timeGetTime());
     std::uint32_t start = 0;
     std::vector<std::uint32_t> times;
     g_onIdle = [&](HWND dlg, int) {
@@ -175,9 +178,10 @@ TEST_F(RigkitDialogTest, IdleTicks_ComeAtMostEveryFiftyMilliseconds)
             EndDialog(dlg, 1);
     };
     EXPECT_EQ(Run(), 1);
-    ASSERT_GE(times.size(), 2u);
+    // An idle dialog ticks every 50 ms, never sooner, and no later either.
+    ASSERT_EQ(times.size(), 5u);
     for (std::size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 50u) << "tick " << i;
+        EXPECT_EQ(times[i] - times[i - 1], 50u) << "tick " << i;
 }
 
 TEST(DialogTemplate, HoldsStyleUnitsAndTitle)

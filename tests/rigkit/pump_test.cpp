@@ -31,13 +31,13 @@ protected:
 };
 
 // A negative argument limits the caller to one return per |ms| measured from
-// the previous return; the pump never returns before its deadline.
+// the previous return; the pump never returns before its deadline, and on a
+// clock that moves only while it waits, exactly at it.
 struct DeadlineCase {
     const char* name;
     int sinceLastReturn; // ms before the call; -1: no earlier return
     int ms;
-    std::uint32_t atLeast; // ms from the call to the return
-    std::uint32_t lessThan; // a loose upper bound; "at once" stays far below it
+    std::uint32_t took; // ms from the call to the return
 };
 
 class PumpDeadline : public PumpTest, public ::testing::WithParamInterface<DeadlineCase> { };
@@ -45,21 +45,18 @@ class PumpDeadline : public PumpTest, public ::testing::WithParamInterface<Deadl
 TEST_P(PumpDeadline, ReturnsAtTheDeadline)
 {
     const DeadlineCase& c = GetParam();
-    std::uint32_t now = timeGetTime();
-    g_RKLastPumpTime = c.sinceLastReturn < 0 ? 0 : now - static_cast<std::uint32_t>(c.sinceLastReturn);
+    UseSteppedClock(100000);
     std::uint32_t called = timeGetTime();
+    g_RKLastPumpTime = c.sinceLastReturn < 0 ? 0 : called - static_cast<std::uint32_t>(c.sinceLastReturn);
     EXPECT_TRUE(RKPumpMessages(c.ms, false));
-    std::uint32_t took = g_RKLastPumpTime - called;
-    EXPECT_GE(took, c.atLeast);
-    EXPECT_LT(took, c.lessThan);
+    EXPECT_EQ(g_RKLastPumpTime - called, c.took);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PumpDeadline,
-    ::testing::Values(DeadlineCase{"Minus50_10msAfter_WaitsTheRest", 10, -50, 39, 1000},
-        DeadlineCase{"Minus50_80msAfter_ReturnsAtOnce", 80, -50, 0, 40},
-        DeadlineCase{"FirstNegativeCall_MeasuresFromNow", -1, -50, 49, 1000},
-        DeadlineCase{"Zero_ReturnsAtOnce", 0, 0, 0, 40},
-        DeadlineCase{"Positive_WaitsFromNow", 0, 30, 29, 1000}),
+    ::testing::Values(DeadlineCase{"Minus50_10msAfter_WaitsTheRest", 10, -50, 40},
+        DeadlineCase{"Minus50_80msAfter_ReturnsAtOnce", 80, -50, 0},
+        DeadlineCase{"FirstNegativeCall_MeasuresFromNow", -1, -50, 50},
+        DeadlineCase{"Zero_ReturnsAtOnce", 0, 0, 0}, DeadlineCase{"Positive_WaitsFromNow", 0, 30, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PumpTest, WaitingMessages_AreHandledBeforeReturning)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace testsupport {
 
 inline void ResetRigkitWindows()
@@ -36,6 +39,15 @@ protected:
     }
     void TearDown() override { ResetRigkitWindows(); }
 
+    // A clock that stands still except while the layer waits, and then moves
+    // by the time waited: deadlines and ticks come out exact.
+    void UseSteppedClock(std::uint32_t start)
+    {
+        m_clock = start;
+        plat::SetClockSourceForTest(
+            [this] { return m_clock.load(); }, [this](std::uint32_t ms) { m_clock += ms; });
+    }
+
     // The program's main window: 800 x 600 client, centred.
     plat::HWND CreateMain(plat::WNDPROC proc = nullptr, std::uint32_t style = 0x00CA0000)
     {
@@ -43,6 +55,7 @@ protected:
     }
 
     ConfigDirFixture m_config;
+    std::atomic<std::uint32_t> m_clock{0};
 };
 
 } // namespace testsupport
