@@ -16,16 +16,16 @@ gennet               gennet platform
 game/core            game/core rigkit platform
 FRONTEND             FRONTEND game/core gennet rigkit platform
 game/app             *
-game/main.cpp        *
-plugins/stripesolid  plugins/stripesolid game/core/poolmatch.h game/core/balls.h game/core/vecmath.h
-tools                tools rigkit platform game/core/vecmath.h
+plugins/stripesolid  plugins/stripesolid game/core/poolmatch.h game/core/balls.h game/core/tablelimits.h game/core/vecmath.h
+tools                tools rigkit platform game/core/vecmath.h game/core/tablelimits.h
 tests                *
 bench                *
 '
 FRONTEND='game/view game/play game/shell game/netplay'
 # The plug-in shares the match-record header alone; the other two entries of
-# its row are the headers that poolmatch.h itself includes, and the tools
-# share the core's math only.
+# its row are the headers that poolmatch.h itself includes (and what they
+# include), and the tools share the core's math and the table's capacities
+# only.
 
 # System headers (SDL, POSIX, FreeType, FFmpeg) outside platform/.
 SYSTEM='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/|ft2build|freetype/|libav|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|dirent\.h|sys/|netinet/|arpa/|netdb\.h|poll\.h|signal\.h|spawn\.h|termios\.h)'

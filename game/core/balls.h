@@ -3,12 +3,12 @@
 // Every part of the game works on g_Balls directly; the layout of BallState
 // is shared with the shot history's copies and network play's packets.
 
+#include "game/core/tablelimits.h"
 #include "game/core/vecmath.h"
 
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int kBallCount = 16;
 inline constexpr int kCueBall = 0;
 
 // Kinds of ball, as racked here and as other games' host commands set them.

@@ -5,6 +5,7 @@
 // table block of its "table.dat"; and the table map, the tabletop and rails
 // pictures that tell the physics where the cloth and the rails are.
 
+#include "game/core/tablelimits.h"
 #include "game/core/vecmath.h"
 
 #include <cstddef>
@@ -12,12 +13,6 @@
 #include <vector>
 
 class RKFile;
-
-// Hard limits of the tables; data asking for more ends the program.
-inline constexpr int kMaxViewPresets = 16;
-inline constexpr int kMaxCushionEdges = 26;
-inline constexpr int kMaxCushionPoints = 100;
-inline constexpr int kMaxPockets = 10;
 
 // What TableMapAt answers.
 inline constexpr std::int32_t kTableMapOff = -10;

@@ -1,7 +1,6 @@
 #include "tools/lib/table_design.h"
 
-#include "game/core/balls.h"
-#include "game/core/geometry.h"
+#include "game/core/tablelimits.h"
 #include "game/core/vecmath.h"
 #include "tools/lib/bfile_writer.h"
 

@@ -1,0 +1,12 @@
+#pragma once
+// The capacities of the ball table and of the table's geometry: the game's
+// readers refuse data that asks for more, and the data tools that write the
+// tables hold to the same numbers.
+
+inline constexpr int kBallCount = 16;
+
+// Hard limits of the geometry tables; data asking for more ends the program.
+inline constexpr int kMaxViewPresets = 16;
+inline constexpr int kMaxCushionEdges = 26;
+inline constexpr int kMaxCushionPoints = 100;
+inline constexpr int kMaxPockets = 10;
