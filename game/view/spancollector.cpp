@@ -1,19 +1,185 @@
 #include "game/view/spancollector.h"
 
-SpanCollector::SpanCollector()
+#include "game/view/sprite.h"
+
+#include <new>
+
+namespace {
+
+constexpr std::int32_t kScreenHeight = 600;
+constexpr std::size_t kRunHeaderSize = 6;
+// Header, and the run counts of both sections.
+constexpr std::uint32_t kEmptyFrameSize = 36;
+
+void Append(SpanPixelList* rows, std::uint32_t rowCount, std::uint16_t row, const SpanPixel& pixel)
 {
-    Reset();
+    if (!rows || row >= rowCount)
+        return;
+    auto* node = new SpanPixel(pixel);
+    SpanPixelList& list = rows[row];
+    if (list.tail)
+        list.tail->next = node;
+    else
+        list.head = node;
+    list.tail = node;
 }
+
+void FreeRows(SpanPixelList*& rows, std::uint32_t rowCount)
+{
+    if (!rows)
+        return;
+    for (std::uint32_t r = 0; r <= rowCount; ++r) {
+        for (SpanPixel* p = rows[r].head; p;) {
+            SpanPixel* next = p->next;
+            delete p;
+            p = next;
+        }
+    }
+    delete[] rows;
+    rows = nullptr;
+}
+
+// Calls fn(row, first, last) for each run of the rows: neighbouring pixels
+// in the order they were added, each one column right of the one before.
+template <class Fn> void ForEachRun(const SpanPixelList* rows, std::uint32_t rowCount, Fn&& fn)
+{
+    if (!rows)
+        return;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        const SpanPixel* p = rows[r].head;
+        while (p) {
+            const SpanPixel* first = p;
+            std::uint32_t n = 1;
+            while (p->next && p->next->x == p->x + 1) {
+                p = p->next;
+                ++n;
+            }
+            p = p->next;
+            fn(r, first, n);
+        }
+    }
+}
+
+class FrameWriter {
+public:
+    explicit FrameWriter(std::uint8_t* at)
+        : m_at(at)
+    {
+    }
+    void U8(std::uint32_t v) { *m_at++ = static_cast<std::uint8_t>(v); }
+    void U16(std::uint32_t v)
+    {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(std::uint32_t v)
+    {
+        U16(v);
+        U16(v >> 16);
+    }
+
+private:
+    std::uint8_t* m_at;
+};
+
+} // namespace
 
 SpanCollector::~SpanCollector()
 {
-    Reset();
+    FreeSprite();
+    FreeLists();
 }
 
-void SpanCollector::Reset()
+void SpanCollector::Reset(std::uint32_t rows)
 {
+    FreeLists();
+    // One row more than asked, as the renderers have always had.
+    m_opaqueRows = new SpanPixelList[static_cast<std::size_t>(rows) + 1]();
+    m_alphaRows = new SpanPixelList[static_cast<std::size_t>(rows) + 1]();
+    m_rowCount = rows;
+}
+
+void SpanCollector::FreeLists()
+{
+    FreeRows(m_opaqueRows, m_rowCount);
+    FreeRows(m_alphaRows, m_rowCount);
+}
+
+void SpanCollector::AddPixel(std::uint16_t x, std::uint16_t row, std::uint16_t colour)
+{
+    Append(m_opaqueRows, m_rowCount, row, SpanPixel{colour, 0, x, nullptr});
+}
+
+void SpanCollector::AddAlphaPixel(
+    std::uint16_t x, std::uint16_t row, std::uint8_t alpha, std::uint16_t colour)
+{
+    Append(m_alphaRows, m_rowCount, row, SpanPixel{colour, alpha, x, nullptr});
+}
+
+void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+{
+    if (x < 0)
+        x = 0;
+    if (static_cast<std::int64_t>(y) + h > kScreenHeight)
+        h = static_cast<std::int32_t>(kScreenHeight - static_cast<std::int64_t>(y));
+    if (h < 0 || w < 0)
+        return;
+
+    std::uint32_t opaqueRuns = 0;
+    std::size_t opaqueBytes = 0;
+    ForEachRun(m_opaqueRows, m_rowCount, [&](std::uint32_t, const SpanPixel*, std::uint32_t n) {
+        ++opaqueRuns;
+        opaqueBytes += kRunHeaderSize + 2 * static_cast<std::size_t>(n);
+    });
+    const bool colour = opaqueRuns > 0;
+    const std::size_t alphaPixelBytes = colour ? 3 : 1;
+    std::uint32_t alphaRuns = 0;
+    std::size_t alphaBytes = 0;
+    ForEachRun(m_alphaRows, m_rowCount, [&](std::uint32_t, const SpanPixel*, std::uint32_t n) {
+        ++alphaRuns;
+        alphaBytes += kRunHeaderSize + alphaPixelBytes * n;
+    });
+
+    FreeSprite();
+    m_result = new Sprite;
+    m_result->CreateFrame(kEmptyFrameSize + static_cast<std::uint32_t>(opaqueBytes + alphaBytes));
+    m_result->m_x = x;
+    m_result->m_y = y;
+    FrameWriter out(m_result->m_data + 8);
+    out.U32(16);
+    out.U32(kSpriteFrameHeaderSize);
+    out.U32(static_cast<std::uint32_t>(kSpriteFrameHeaderSize + 4 + opaqueBytes));
+    out.U32(0);
+    out.U32(static_cast<std::uint32_t>(w));
+    out.U32(static_cast<std::uint32_t>(h));
+    out.U32(colour ? kSpriteFrameColour : kSpriteFrameTint);
+    out.U32(opaqueRuns);
+    ForEachRun(m_opaqueRows, m_rowCount, [&](std::uint32_t row, const SpanPixel* p, std::uint32_t n) {
+        out.U16(row);
+        out.U16(p->x);
+        out.U16(p->x + n - 1);
+        for (std::uint32_t i = 0; i < n; ++i, p = p->next)
+            out.U16(p->colour);
+    });
+    out.U32(alphaRuns);
+    ForEachRun(m_alphaRows, m_rowCount, [&](std::uint32_t row, const SpanPixel* p, std::uint32_t n) {
+        out.U16(row);
+        out.U16(p->x);
+        out.U16(p->x + n - 1);
+        for (std::uint32_t i = 0; i < n; ++i, p = p->next) {
+            if (colour)
+                out.U16(p->colour);
+            out.U8(p->alpha);
+        }
+    });
+    FreeLists();
 }
 
 void SpanCollector::FreeSprite()
 {
+    if (!m_result)
+        return;
+    m_result->Free();
+    delete m_result;
+    m_result = nullptr;
 }

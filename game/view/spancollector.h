@@ -1,17 +1,53 @@
 #pragma once
-// The span collector: gathers the pixels of a picture drawn point by point
-// into runs, then builds a sprite of them. Stand-in until it lands: it
-// collects nothing.
+// The span collector: gathers the pixels of a picture drawn point by point,
+// in any order of columns, per row into runs, then builds a one-frame sprite
+// of them that an owner of a cached picture takes over (Sprite::TakeOver).
+
+#include <cstdint>
+
+class Sprite;
+
+// One collected pixel: 5-5-5 colour, alpha for alpha pixels, column
+// relative to the box.
+struct SpanPixel {
+    std::uint16_t colour;
+    std::uint8_t alpha;
+    std::uint16_t x;
+    SpanPixel* next;
+};
+
+// A row's pixels in the order they were added.
+struct SpanPixelList {
+    SpanPixel* head;
+    SpanPixel* tail;
+};
 
 class SpanCollector {
 public:
-    SpanCollector();
+    SpanCollector() = default;
     ~SpanCollector();
     SpanCollector(const SpanCollector&) = delete;
     SpanCollector& operator=(const SpanCollector&) = delete;
 
-    // Forgets what was collected.
-    void Reset();
-    // Lets go of the sprite the collector last built.
+    // Forgets what was collected and prepares rows empty rows.
+    void Reset(std::uint32_t rows);
+    // Lets go of every collected pixel and the rows; the row count stays.
+    void FreeLists();
+    // Adds an opaque pixel; rows at or past the row count are ignored.
+    void AddPixel(std::uint16_t x, std::uint16_t row, std::uint16_t colour);
+    // Adds a pixel blended by alpha (0..255); rows likewise.
+    void AddAlphaPixel(std::uint16_t x, std::uint16_t row, std::uint8_t alpha, std::uint16_t colour);
+    // Builds the sprite of the box at screen (x, y), w x h (cut at the
+    // bottom of the screen), replacing the last one, and frees the lists. A
+    // negative width or height builds nothing and keeps the pixels.
+    void BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+    // Lets go of the sprite last built.
     void FreeSprite();
+
+    SpanPixelList* m_opaqueRows = nullptr;
+    SpanPixelList* m_alphaRows = nullptr;
+    std::uint32_t m_rowCount = 0;
+    // The sprite last built, or null; its picture goes to whoever takes it
+    // over.
+    Sprite* m_result = nullptr;
 };

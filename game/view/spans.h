@@ -1,13 +1,19 @@
 #pragma once
 // Dirty spans: the parts of the back buffer drawn over this frame, restored
-// from the background at the start of the next. Stand-in until the span
-// lists land: nothing is recorded, so nothing is restored.
+// from the background at the start of the next. The spans live in per-row
+// lists from a fixed pool of 10000; when it runs out the next restore
+// copies, and presents, the whole frame instead.
 
 #include <cstdint>
 
 class Sprite;
 
-// The span lists: made at match start (by the display set-up).
+// The number of spans one frame can record before the whole frame is
+// restored instead.
+inline constexpr std::int32_t kDirtySpanPool = 10000;
+
+// The span lists: made at match start (by the display set-up). Until then
+// nothing is recorded.
 void InitDirtySpans();
 // Records columns x0..x1 (inclusive) of rows y0..y1 - 1; with present set
 // the restore also hands them to the present.
@@ -28,7 +34,3 @@ void RestoreDirtySpans();
 void FreeDirtySpans();
 // Copies the whole table buffer into the back buffer.
 void CopyTableBufferToBackBuffer();
-
-// Test seams: the calls since the last reset.
-int RestoreDirtySpansCallsForTest();
-void ResetRestoreDirtySpansCallsForTest();

@@ -43,10 +43,17 @@ struct SpriteRun {
 // Bytes of pixel data per pixel of a run in a section of a frame type.
 std::size_t SpriteRunPixelBytes(std::uint32_t type, int section);
 
-// Calls fn(run) for every run of both sections of a frame that was checked
-// when its sprite was read or built, section 1 first, in file order. A
-// frame of another depth or type has no runs.
+// Calls fn(run) for every run of both sections of a frame, section 1 first,
+// in file order. It trusts the frame: only frames checked when their sprite
+// read them (CheckSpriteFrame) or built in memory reach it. A frame of
+// another depth or type has no runs.
 template <class Fn> void ForEachSpriteRun(const std::uint8_t* frame, Fn&& fn);
+
+// Whether size bytes at frame hold a frame that is safe to walk: its
+// header, both sections and every run inside the bytes, x0 <= x1 and every
+// run inside the frame box. A frame of another depth or type only needs its
+// header, as it draws nothing.
+bool CheckSpriteFrame(const std::uint8_t* frame, std::size_t size);
 
 class Sprite {
 public:
@@ -66,9 +73,12 @@ public:
     // Takes the picture a span collector has just built (see SpanCollector).
     void TakeOver(Sprite& built);
     // Reads a .kla file through the library's files, whole or (stream) one
-    // frame at a time.
+    // frame at a time. A file that does not open or fails its checks leaves
+    // the sprite empty, after warning 6010 unless streamed.
     void Load(const char* name, std::uint8_t stream = 0);
-    // Frame (i modulo the frame count); null for an empty sprite.
+    // Frame (i modulo the frame count, a negative i wrapping too); null for
+    // an empty sprite. A streamed frame that cannot be read or fails its
+    // checks comes back as a frame without runs.
     const std::uint8_t* GetFrame(std::int32_t i);
     // Draws frame i with its box at (x, y); mark also records its runs for
     // the next restore and present.

@@ -16,6 +16,8 @@
 #include "game/view/fonts.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
+#include "game/view/surface.h"
+#include "game/view/tableobjects.h"
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "platform/time.h"
@@ -380,9 +382,38 @@ int s_presents = 0;
 LoopEnd s_end = LoopEnd::kAppState;
 int s_stopAt = 0;
 
+// The loop's back buffer and background: each frame draws one pixel on its
+// own row and records it, and the next frame must have restored it.
+constexpr std::uint16_t kBackground = 0x1234;
+constexpr std::uint16_t kDrawn = 0x7FFF;
+std::vector<std::uint16_t> s_backBuffer;
+std::vector<std::uint16_t> s_background;
+int s_restored = 0;
+
+void BindMemoryViews()
+{
+    s_backBuffer.assign(800 * 600, 0);
+    s_background.assign(800 * 600, kBackground);
+    g_RenderTarget.m_kind = kViewMemory;
+    g_RenderTarget.AttachMemory(s_backBuffer.data(), 800, 16);
+    g_TableBuffer.m_kind = kViewMemory;
+    g_TableBuffer.AttachMemory(s_background.data(), 800, 16);
+    g_RenderPitch = 800;
+    g_TablePitch = 800;
+}
+
+void DrawMarkOnRow(int row)
+{
+    s_backBuffer[static_cast<std::size_t>(row) * 800] = kDrawn;
+    AddDirtySpan(0, 0, row, 0, row + 1);
+}
+
 void CountingPresent(std::uint8_t whole)
 {
     EXPECT_EQ(whole, 1);
+    if (s_backBuffer[static_cast<std::size_t>(s_presents) * 800] == kBackground)
+        ++s_restored;
+    DrawMarkOnRow(s_presents + 1);
     if (++s_presents != s_stopAt)
         return;
     if (s_end == LoopEnd::kAppState)
@@ -411,7 +442,6 @@ protected:
         g_InGame = false;
         ResetUpdateMatchCallsForTest();
         ResetBallPassCallsForTest();
-        ResetRestoreDirtySpansCallsForTest();
         ResetDrawCursorCallsForTest();
         g_FrameRateDisplay = FrameRateDisplay{};
         ResetNetCallsForTest();
@@ -421,6 +451,8 @@ protected:
         g_NetworkMode = 0;
         SetStartGameHookForTest({});
         g_PresentFrame = PresentNothing;
+        g_RenderTarget = SurfaceView{};
+        g_TableBuffer = SurfaceView{};
         g_AppState = kAppStateMainMenu;
         g_InGame = false;
         FreeGameCatalogue();
@@ -445,8 +477,11 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         g_Match.m_state = 0;
         s_presents = 0;
         ResetBallPassCallsForTest();
-        ResetRestoreDirtySpansCallsForTest();
         ResetDrawCursorCallsForTest();
+        BindMemoryViews();
+        InitDirtySpans();
+        s_restored = 0;
+        DrawMarkOnRow(0);
     });
     // Whatever screen asked for the match, the loop starts in the match.
     g_AppState = kAppStatePlayMatch;
@@ -458,7 +493,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     EXPECT_FALSE(g_InGame) << "the match is torn down however it ended";
     EXPECT_EQ(UpdateMatchCallsForTest(), c.iterations);
     EXPECT_EQ(s_presents, c.frames);
-    EXPECT_EQ(RestoreDirtySpansCallsForTest(), c.frames);
+    EXPECT_EQ(s_restored, c.frames) << "each frame restores what the one before drew";
     EXPECT_EQ(BallPassCallsForTest().renderBalls, c.frames);
     EXPECT_EQ(BallPassCallsForTest().redrawTable, c.frames > 0 ? 1 : 0) << "only the first frame redraws";
     EXPECT_EQ(DrawCursorCallsForTest(), c.frames);

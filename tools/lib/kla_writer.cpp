@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::uint32_t kBitsPerPixel = 16;
 constexpr std::uint32_t kFrameHeaderSize = 28;
-constexpr std::uint32_t kColourFrame = 3;
-constexpr std::uint32_t kTintFrame = 2;
+constexpr std::uint32_t kColourFrame = kKlaColourFrame;
+constexpr std::uint32_t kTintFrame = kKlaTintFrame;
 // Coverage from which a pixel counts as opaque, and below which as absent.
 constexpr float kOpaque = 254.5f / 255.0f;
 constexpr float kAbsent = 0.5f / 255.0f;
@@ -24,10 +24,9 @@ std::uint16_t Colour555(const Rgb& c)
 
 // The runs of one section: rows top to bottom, runs left to right, each a
 // stretch of neighbouring pixels that all belong to the section.
-std::vector<std::uint8_t> Section(const SpriteFrameImage& f, bool opaque)
+std::vector<KlaRun> Section(const SpriteFrameImage& f, bool opaque)
 {
-    ByteWriter runs;
-    std::uint32_t count = 0;
+    std::vector<KlaRun> runs;
     const int w = f.colour.Width();
     const int h = f.colour.Height();
     auto belongs = [&](int x, int y) {
@@ -43,20 +42,26 @@ std::vector<std::uint8_t> Section(const SpriteFrameImage& f, bool opaque)
             int end = x;
             while (end + 1 < w && belongs(end + 1, y))
                 ++end;
-            runs.U16(static_cast<std::uint16_t>(y))
-                .U16(static_cast<std::uint16_t>(x))
-                .U16(static_cast<std::uint16_t>(end));
+            ByteWriter pixels;
             for (int i = x; i <= end; ++i) {
-                runs.U16(Colour555(f.colour.At(i, y)));
+                pixels.U16(Colour555(f.colour.At(i, y)));
                 if (!opaque)
-                    runs.U8(ToByte(f.alpha[static_cast<std::size_t>(y) * w + i] * 255.0f));
+                    pixels.U8(ToByte(f.alpha[static_cast<std::size_t>(y) * w + i] * 255.0f));
             }
-            ++count;
+            runs.push_back({static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(x),
+                static_cast<std::uint16_t>(end), pixels.Data()});
             x = end + 1;
         }
     }
+    return runs;
+}
+
+std::vector<std::uint8_t> EncodeSection(const std::vector<KlaRun>& runs)
+{
     ByteWriter out;
-    out.U32(count).Bytes(runs.Data());
+    out.U32(static_cast<std::uint32_t>(runs.size()));
+    for (const KlaRun& r : runs)
+        out.U16(r.row).U16(r.x0).U16(r.x1).Bytes(r.pixels);
     return out.Data();
 }
 
@@ -80,18 +85,25 @@ SpriteFrameImage BlankSpriteFrame(int width, int height)
 
 std::vector<std::uint8_t> EncodeKla(const std::vector<SpriteFrameImage>& frames)
 {
+    std::vector<KlaFrame> runs;
+    for (const SpriteFrameImage& f : frames)
+        runs.push_back({kColourFrame, static_cast<std::uint32_t>(f.colour.Width()),
+            static_cast<std::uint32_t>(f.colour.Height()), Section(f, true), Section(f, false)});
+    return EncodeKlaFrames(runs);
+}
+
+std::vector<std::uint8_t> EncodeKlaFrames(const std::vector<KlaFrame>& frames)
+{
     std::vector<std::vector<std::uint8_t>> encoded;
-    for (const SpriteFrameImage& f : frames) {
-        const std::vector<std::uint8_t> one = Section(f, true);
-        const std::vector<std::uint8_t> two = Section(f, false);
+    for (const KlaFrame& f : frames) {
+        const std::vector<std::uint8_t> one = EncodeSection(f.section1);
+        const std::vector<std::uint8_t> two = EncodeSection(f.section2);
         ByteWriter w;
         w.U32(kBitsPerPixel)
             .U32(kFrameHeaderSize)
             .U32(kFrameHeaderSize + static_cast<std::uint32_t>(one.size()));
-        w.U32(0)
-            .U32(static_cast<std::uint32_t>(f.colour.Width()))
-            .U32(static_cast<std::uint32_t>(f.colour.Height()));
-        w.U32(kColourFrame).Bytes(one).Bytes(two);
+        w.U32(0).U32(f.width).U32(f.height);
+        w.U32(f.type).Bytes(one).Bytes(two);
         encoded.push_back(w.Data());
     }
     ByteWriter file;

@@ -26,6 +26,27 @@ SpriteFrameImage BlankSpriteFrame(int width, int height);
 // (colour and 8-bit alpha) in section 2.
 std::vector<std::uint8_t> EncodeKla(const std::vector<SpriteFrameImage>& frames);
 
+// A frame given run by run: a run's pixel bytes as the frame's type and
+// section lay them out (colour frame: u16 5-5-5 colours, then colour and
+// alpha; tint frame: none, then alpha bytes). Written as given, so tests can
+// also write frames the game must refuse.
+inline constexpr std::uint32_t kKlaColourFrame = 3;
+inline constexpr std::uint32_t kKlaTintFrame = 2;
+struct KlaRun {
+    std::uint16_t row = 0;
+    std::uint16_t x0 = 0;
+    std::uint16_t x1 = 0;
+    std::vector<std::uint8_t> pixels;
+};
+struct KlaFrame {
+    std::uint32_t type = kKlaColourFrame;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<KlaRun> section1;
+    std::vector<KlaRun> section2;
+};
+std::vector<std::uint8_t> EncodeKlaFrames(const std::vector<KlaFrame>& frames);
+
 // Reads a sprite file back as the game must be able to: at least one frame,
 // the offsets in order and inside the file, every frame's header and every
 // run inside its frame and its box. False with the reason otherwise.
