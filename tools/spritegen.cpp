@@ -1,6 +1,7 @@
 // The sprite maker: spritegen <flashes.txt> <out folder> [<preview folder>].
-// Writes every flash banner of the recipes and explosion.kla; with a
-// preview folder, a PNG of a telling frame of each over the cloth.
+// Writes every flash banner of the recipes, explosion.kla and cursor.kla;
+// with a preview folder, a PNG of a telling frame of each over the cloth,
+// and cursor_frames.png: every pointer frame as a match shows it.
 
 #include "tools/lib/draw2d.h"
 #include "tools/lib/kla_writer.h"
@@ -34,6 +35,28 @@ bool WriteSprite(const std::string& dir, const std::string& preview, const std::
     return writers::WritePng(preview + "/" + name + ".png", shown);
 }
 
+// The frames side by side, six a row, at twice their size, over the cloth at
+// the opacity a match draws the pointer with.
+bool WriteFrameSheet(
+    const std::string& path, const std::vector<writers::SpriteFrameImage>& frames, float opacity)
+{
+    const int w = frames[0].colour.Width();
+    const int h = frames[0].colour.Height();
+    const int rows = static_cast<int>((frames.size() + 5) / 6);
+    writers::Image sheet(6 * w * 2, rows * h * 2, {20, 70, 40});
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const int left = static_cast<int>(i % 6) * w * 2;
+        const int top = static_cast<int>(i / 6) * h * 2;
+        for (int y = 0; y < h * 2; ++y)
+            for (int x = 0; x < w * 2; ++x) {
+                writers::Rgb& out = sheet.At(left + x, top + y);
+                out = writers::Mix(out, frames[i].colour.At(x / 2, y / 2),
+                    opacity * frames[i].alpha[static_cast<std::size_t>(y / 2) * w + x / 2]);
+            }
+    }
+    return writers::WritePng(path, sheet);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,5 +83,12 @@ int main(int argc, char** argv)
         if (!WriteSprite(dir, preview, r.name, frames, frames.size() - 1))
             return 1;
     }
-    return WriteSprite(dir, preview, "explosion", writers::DrawExplosion(), 4) ? 0 : 1;
+    if (!WriteSprite(dir, preview, "explosion", writers::DrawExplosion(), 4))
+        return 1;
+    const std::vector<writers::SpriteFrameImage> cursor = writers::DrawCursor();
+    if (!WriteSprite(dir, preview, "cursor", cursor, 0))
+        return 1;
+    if (!preview.empty() && !WriteFrameSheet(preview + "/cursor_frames.png", cursor, 0.6f))
+        return 1;
+    return 0;
 }

@@ -142,7 +142,9 @@ void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, 
 
     FreeSprite();
     m_result = new Sprite;
-    m_result->CreateFrame(kEmptyFrameSize + static_cast<std::uint32_t>(opaqueBytes + alphaBytes));
+    if (!m_result->CreateFrame(kEmptyFrameSize + static_cast<std::uint32_t>(opaqueBytes + alphaBytes))
+             ->m_data)
+        return;
     m_result->m_x = x;
     m_result->m_y = y;
     FrameWriter out(m_result->m_data + 8);

@@ -179,8 +179,11 @@ Sprite* Sprite::CreateFrame(std::uint32_t n)
     Free();
     Init();
     m_data = static_cast<std::uint8_t*>(RKAlloc(n + kOneFrameHeader, kRKAllocZeroFill));
-    if (!m_data)
+    if (!m_data) {
+        // Ends the program; an empty sprite should it ever come back.
         FatalErrorBoxText(1, LookupText(kTextOutOfMemory));
+        return this;
+    }
     m_frameCount = 1;
     WriteU32(m_data, 1);
     WriteU32(m_data + 4, kOneFrameHeader);
@@ -272,8 +275,13 @@ void Sprite::Load(const char* name, std::uint8_t stream)
     const std::uint32_t tableSize = 4 + 4 * count;
     auto* table = static_cast<std::uint8_t*>(RKAlloc(tableSize, 0));
     m_frameSizes = new (std::nothrow) std::uint32_t[count];
-    if (!table || !m_frameSizes)
+    if (!table || !m_frameSizes) {
         FatalErrorBoxText(1, LookupText(kTextOutOfMemory));
+        RKFree(table);
+        Free();
+        delete file;
+        return;
+    }
     std::memcpy(table, countBytes, 4);
     if (file->Read(table + 4, tableSize - 4) != tableSize - 4
         || !CheckOffsetTable(table, size, count, m_frameSizes)) {
@@ -285,8 +293,13 @@ void Sprite::Load(const char* name, std::uint8_t stream)
     }
     const std::uint32_t largest = *std::max_element(m_frameSizes, m_frameSizes + count);
     m_data = static_cast<std::uint8_t*>(RKAlloc(tableSize + largest, 0));
-    if (!m_data)
+    if (!m_data) {
         FatalErrorBoxText(1, LookupText(kTextOutOfMemory));
+        RKFree(table);
+        Free();
+        delete file;
+        return;
+    }
     std::memcpy(m_data, table, tableSize);
     RKFree(table);
     m_file = file;

@@ -48,9 +48,12 @@ const ExpectedText kExpectedTexts[] = {
     {6002, -1},
     {6005, -1},
     {6006, 0},
+    {6008, 0},
+    {6009, 0},
     {6010, 0},
     {6012, -1},
     {6029, -1},
+    {6030, 0},
     {6043, 0},
     // The eight-ball game's rules texts.
     {7001, 0},
@@ -108,6 +111,7 @@ const ExpectedSprite kExpectedSprites[] = {
     {"nextplayerflash.kla", 1, 500}, {"shootagainflash.kla", 1, 500}, {"choosepocketflash.kla", 1, 500},
     {"tiegameflash.kla", 1, 500}, {"fouledoutflash.kla", 1, 500}, {"balloffflash.kla", 1, 500},
     {"explosion.kla", 2, 1000}, // frame 0 and at least one more before the end
+    {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
 };
 
 int CountStrings(const char* text)

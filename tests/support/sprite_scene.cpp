@@ -62,6 +62,15 @@ std::uint64_t MemoryScreen::BackHash() const
     return h;
 }
 
+void PaintBackground(MemoryScreen& screen)
+{
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            screen.Background(x, y)
+                = static_cast<std::uint16_t>(((x / 7) & 31) | (((y / 5) & 31) << 5) | 0x2000);
+    CopyTableBufferToBackBuffer();
+}
+
 void LoadKlaBytes(Sprite& sprite, const TempDir& dir, const std::string& name,
     const std::vector<std::uint8_t>& bytes, bool stream)
 {

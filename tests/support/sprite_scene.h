@@ -45,6 +45,11 @@ private:
     std::vector<std::uint16_t> m_background;
 };
 
+// Fills the background with a pattern that differs from pixel to pixel
+// nearby, so a restore from the wrong place shows, and copies it into the
+// back buffer.
+void PaintBackground(MemoryScreen& screen);
+
 // Loads .kla bytes into the sprite as the game loads a file: written as a
 // loose file name in dir, read whole or streamed.
 void LoadKlaBytes(Sprite& sprite, const TempDir& dir, const std::string& name,

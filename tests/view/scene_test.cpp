@@ -8,17 +8,8 @@
 namespace {
 
 using testsupport::MemoryScreen;
+using testsupport::PaintBackground;
 using testsupport::SpriteScene;
-
-// A background with something in every pixel, so that a restore from the
-// wrong place shows.
-void PaintBackground(MemoryScreen& screen)
-{
-    for (int y = 0; y < testsupport::kScreenHeight; ++y)
-        for (int x = 0; x < testsupport::kScreenWidth; ++x)
-            screen.Background(x, y)
-                = static_cast<std::uint16_t>(((x / 7) & 31) | (((y / 5) & 31) << 5) | 0x2000);
-}
 
 class Scene : public testing::TestWithParam<bool> { };
 
@@ -28,14 +19,12 @@ TEST_P(Scene, DrawnOverLastFrame_IsTheSameAsDrawnAlone)
     {
         MemoryScreen screen(GetParam());
         PaintBackground(screen);
-        CopyTableBufferToBackBuffer();
         SpriteScene scene;
         scene.DrawFrame(5);
         alone = screen.BackHash();
     }
     MemoryScreen screen(GetParam());
     PaintBackground(screen);
-    CopyTableBufferToBackBuffer();
     const std::uint64_t empty = screen.BackHash();
     SpriteScene scene;
     for (int n = 0; n <= 5; ++n)
@@ -48,7 +37,6 @@ TEST_P(Scene, Frame_MatchesItsGoldenHash)
 {
     MemoryScreen screen(GetParam());
     PaintBackground(screen);
-    CopyTableBufferToBackBuffer();
     SpriteScene scene;
     scene.DrawFrame(0);
     scene.DrawFrame(3);

@@ -5,7 +5,10 @@
 #include "platform/path.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/view/view_helpers.h"
+#include "tools/lib/sprite_art.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -195,34 +198,35 @@ TEST_P(DamagedSprite, WholeFile_CountsAsMissing_StreamedFrameDrawsNothing)
     EXPECT_EQ(Drawn(streamed, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedSprite,
-    testing::Values(DamageCase{"Empty", [](auto& b) { b.clear(); }, false},
-        DamageCase{"ShorterThanItsCount", [](auto& b) { KeepFirst(b, 3); }, false},
-        DamageCase{"NoFrames", [](auto& b) { PutU32(b, 0, 0); }, false},
-        DamageCase{"CountPastTheFile", [](auto& b) { PutU32(b, 0, 0x40000000); }, false},
-        DamageCase{"FirstFrameNotAfterTheTable", [](auto& b) { PutU32(b, 4, 16); }, false},
-        DamageCase{"OffsetsDescending", [](auto& b) { PutU32(b, 8, 8); }, false},
-        DamageCase{"FrameShorterThanItsHeader", [](auto& b) { PutU32(b, 8, kFrame0 + 4); }, false},
-        DamageCase{"LastFrameCut", [](auto& b) { KeepFirst(b, b.size() - 40); }, false},
-        DamageCase{"OffsetPastTheFile",
-            [](auto& b) { PutU32(b, 8, static_cast<std::uint32_t>(b.size() + 1)); }, false},
-        DamageCase{"SectionPastTheFrame", [](auto& b) { PutU32(b, kFrame0 + 8, 4000); }, true},
-        DamageCase{"SectionInsideTheHeader", [](auto& b) { PutU32(b, kFrame0 + 4, 20); }, true},
-        DamageCase{"MoreRunsThanTheFrameHolds", [](auto& b) { PutU32(b, kFrame0 + 28, 3); }, true},
-        DamageCase{"RunEndsBeforeItStarts",
-            [](auto& b) {
-                PutU16(b, kRun0 + 2, 3);
-                PutU16(b, kRun0 + 4, 2);
-            },
-            true},
-        DamageCase{"RunPastTheBoxWidth", [](auto& b) { PutU32(b, kFrame0 + 16, 3); }, true},
-        DamageCase{"RunBelowTheBox", [](auto& b) { PutU16(b, kRun0, 2); }, true},
-        DamageCase{"RunPixelsPastTheFrame",
-            [](auto& b) {
-                PutU32(b, kFrame0 + 16, 200);
-                PutU16(b, kRun0 + 14 + 4, 150);
-            },
-            true}),
+const DamageCase kDamageCases[] = {DamageCase{"Empty", [](auto& b) { b.clear(); }, false},
+    DamageCase{"ShorterThanItsCount", [](auto& b) { KeepFirst(b, 3); }, false},
+    DamageCase{"NoFrames", [](auto& b) { PutU32(b, 0, 0); }, false},
+    DamageCase{"CountPastTheFile", [](auto& b) { PutU32(b, 0, 0x40000000); }, false},
+    DamageCase{"FirstFrameNotAfterTheTable", [](auto& b) { PutU32(b, 4, 16); }, false},
+    DamageCase{"OffsetsDescending", [](auto& b) { PutU32(b, 8, 8); }, false},
+    DamageCase{"FrameShorterThanItsHeader", [](auto& b) { PutU32(b, 8, kFrame0 + 4); }, false},
+    DamageCase{"LastFrameCut", [](auto& b) { KeepFirst(b, b.size() - 40); }, false},
+    DamageCase{
+        "OffsetPastTheFile", [](auto& b) { PutU32(b, 8, static_cast<std::uint32_t>(b.size() + 1)); }, false},
+    DamageCase{"SectionPastTheFrame", [](auto& b) { PutU32(b, kFrame0 + 8, 4000); }, true},
+    DamageCase{"SectionInsideTheHeader", [](auto& b) { PutU32(b, kFrame0 + 4, 20); }, true},
+    DamageCase{"MoreRunsThanTheFrameHolds", [](auto& b) { PutU32(b, kFrame0 + 28, 3); }, true},
+    DamageCase{"RunEndsBeforeItStarts",
+        [](auto& b) {
+            PutU16(b, kRun0 + 2, 3);
+            PutU16(b, kRun0 + 4, 2);
+        },
+        true},
+    DamageCase{"RunPastTheBoxWidth", [](auto& b) { PutU32(b, kFrame0 + 16, 3); }, true},
+    DamageCase{"RunBelowTheBox", [](auto& b) { PutU16(b, kRun0, 2); }, true},
+    DamageCase{"RunPixelsPastTheFrame",
+        [](auto& b) {
+            PutU32(b, kFrame0 + 16, 200);
+            PutU16(b, kRun0 + 14 + 4, 150);
+        },
+        true}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedSprite, testing::ValuesIn(kDamageCases),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteTest, FrameOfAnotherDepthOrType_LoadsAndDrawsNothing)
@@ -235,6 +239,41 @@ TEST_F(SpriteTest, FrameOfAnotherDepthOrType_LoadsAndDrawsNothing)
     ASSERT_EQ(sprite.m_frameCount, 2u);
     EXPECT_EQ(Drawn(sprite, 0), 0);
     EXPECT_EQ(Drawn(sprite, 1), 0);
+}
+
+// Writes the seed corpus of the sprite fuzzer into the folder named by
+// CLACKTON_WRITE_KLA_SEEDS; skipped otherwise. Run once when the format or
+// the seeds change, and commit the files.
+TEST(KlaFuzzSeeds, Write)
+{
+    const char* folder = std::getenv("CLACKTON_WRITE_KLA_SEEDS");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set CLACKTON_WRITE_KLA_SEEDS to write the seeds";
+    writers::KlaFrame tint;
+    tint.type = writers::kKlaTintFrame;
+    tint.width = 6;
+    tint.height = 3;
+    tint.section1.push_back({0, 1, 4, {}});
+    tint.section2.push_back({2, 0, 5, {10, 60, 120, 180, 230, 255}});
+    writers::KlaFrame mixed = SolidFrame(5, 4, 0x4210);
+    mixed.section2.push_back({3, 1, 3, viewtest::Blended(3, 0x7C1F, 128)});
+    const std::vector<writers::SpriteFrameImage> cursor = writers::DrawCursor();
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds = {
+        {"three_frames.kla", ThreeFrames()},
+        {"tint.kla", writers::EncodeKlaFrames({tint})},
+        {"mixed.kla", writers::EncodeKlaFrames({mixed, tint})},
+        {"pointer_two_frames.kla", writers::EncodeKla({cursor[0], cursor[6]})},
+    };
+    for (const DamageCase& c : kDamageCases) {
+        std::vector<std::uint8_t> bytes = TwoFrames();
+        c.damage(bytes);
+        seeds.emplace_back(std::string("damaged_") + c.name + ".kla", bytes);
+    }
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << name;
+    }
 }
 
 } // namespace

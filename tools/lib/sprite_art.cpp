@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace writers {
@@ -155,6 +156,131 @@ std::vector<SpriteFrameImage> DrawExplosion()
                 Over(f, x, y, Rgb{255, 120, 30}, band * (0.6f + 0.4f * spikes));
                 Over(f, x, y, hot, core);
             }
+        }
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+namespace {
+
+constexpr int kCursorSize = 80;
+constexpr float kCursorColumn = 26.0f;
+constexpr float kArrowRow = 15.0f;
+constexpr float kHandRow = 6.0f;
+constexpr float kFistRow = 10.0f;
+constexpr int kCursorFrames = 18;
+
+float Capsule(Vec2f p, Vec2f a, Vec2f b, float radius)
+{
+    return SdSegment(p, a, b) - radius;
+}
+
+Vec2f Minus(Vec2f a, Vec2f b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+
+// The arrow with its tip at the origin.
+float ArrowDistance(Vec2f p)
+{
+    static const std::vector<Vec2f> arrow{
+        {0, 0}, {0, 24}, {5.5f, 18.5f}, {10.5f, 29}, {14.5f, 27.2f}, {9.8f, 17.2f}, {17.5f, 17.2f}};
+    return SdPolygon(p, arrow);
+}
+
+// A hand pointing up, its topmost point at the origin; closed 0 open, 1 a
+// fist (the fingers curled down to their knuckles).
+float HandDistance(Vec2f p, float closed)
+{
+    struct Finger {
+        float x, top, bottom, radius;
+    };
+    static const Finger fingers[]
+        = {{0, 3, 16, 3}, {6.5f, 4, 16, 3}, {12.8f, 6, 17, 2.8f}, {18.6f, 9.5f, 18, 2.5f}};
+    // The fist's top: the first finger's knuckle.
+    const float lift = closed * (fingers[0].bottom - 5.0f - fingers[0].radius);
+    p.y += lift;
+    float d = SdBox(p, {9.5f, 22.5f}, {11.5f, 8.0f}, 5.5f);
+    for (const Finger& f : fingers) {
+        const float top = f.top + closed * (f.bottom - 5.0f - f.top);
+        d = std::min(d, Capsule(p, {f.x, top}, {f.x, f.bottom}, f.radius));
+    }
+    const Vec2f thumbTip{-9.0f + closed * 11.0f, 13.0f + closed * 3.0f};
+    return std::min(d, Capsule(p, {-2.0f, 21.0f}, thumbTip, 3.2f));
+}
+
+struct CursorLook {
+    Rgb fill;
+    float glow; // 0..1: the ring of light about the tip
+};
+
+// Paints a pointer shape given by its distance (negative inside), with a
+// dark outline, a light fill that darkens a little downwards and a soft
+// shadow below and to the right.
+void PaintPointer(
+    SpriteFrameImage& f, const std::function<float(Vec2f)>& distance, Vec2f tip, const CursorLook& look)
+{
+    const Rgb outline{22, 26, 34};
+    const Rgb gold{255, 205, 80};
+    for (int y = 0; y < kCursorSize; ++y) {
+        for (int x = 0; x < kCursorSize; ++x) {
+            const Vec2f p{x + 0.5f, y + 0.5f};
+            const float shadow = distance({p.x - 3.0f, p.y - 4.0f});
+            Over(f, x, y, Rgb{0, 0, 0}, 0.42f * Smoothstep(3.5f, -2.5f, shadow));
+            if (look.glow > 0.0f) {
+                const Vec2f r = Minus(p, tip);
+                const float ring
+                    = std::fabs(std::sqrt(r.x * r.x + r.y * r.y) - (3.0f + 6.0f * look.glow)) - 1.0f;
+                Over(f, x, y, gold, look.glow * 0.9f * Coverage(ring));
+            }
+            const float d = distance(p);
+            const float whole = Coverage(d);
+            if (whole <= 0.0f)
+                continue;
+            const float inner = Coverage(d + 1.4f);
+            const Rgb fill = Mix(look.fill, Scale(look.fill, 0.86f), Clamp01((p.y - tip.y) / 34.0f));
+            Over(f, x, y, Mix(outline, fill, whole > 0.0f ? inner / whole : 0.0f), whole);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<SpriteFrameImage> DrawCursor()
+{
+    const Rgb white{250, 251, 253};
+    const Rgb gold{255, 214, 96};
+    const Rgb cream{252, 246, 236};
+    std::vector<SpriteFrameImage> frames;
+    for (int k = 0; k < kCursorFrames; ++k) {
+        SpriteFrameImage f = BlankSpriteFrame(kCursorSize, kCursorSize);
+        if (k <= 5) {
+            // The arrow lights up over a control.
+            const float t = static_cast<float>(k) / 5.0f;
+            const Vec2f tip{kCursorColumn, kArrowRow};
+            PaintPointer(
+                f, [&](Vec2f p) { return ArrowDistance(Minus(p, tip)); }, tip, {Mix(white, gold, t), t});
+        } else if (k <= 11) {
+            // The open hand closes; its top stays on the mouse, and the fist
+            // is drawn where its own place puts the mouse.
+            const float closed = static_cast<float>(k - 6) / 5.0f;
+            const Vec2f top{kCursorColumn, k == 11 ? kFistRow : kHandRow};
+            PaintPointer(f, [&](Vec2f p) { return HandDistance(Minus(p, top), closed); }, top, {cream, 0.0f});
+        } else {
+            // The arrow shrinks into its tip as the open hand grows out of
+            // it.
+            const float t = static_cast<float>(k - 11) / 7.0f;
+            const Vec2f top{kCursorColumn, kHandRow};
+            const float arrow = std::max(1.0f - t, 0.05f);
+            const float hand = std::max(t, 0.05f);
+            PaintPointer(f,
+                [&](Vec2f p) {
+                    const Vec2f q = Minus(p, top);
+                    return std::min(ArrowDistance({q.x / arrow, q.y / arrow}) * arrow,
+                        HandDistance({q.x / hand, q.y / hand}, 0.0f) * hand);
+                },
+                top, {Mix(white, cream, t), 0.0f});
         }
         frames.push_back(std::move(f));
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Sprite recipes: the animated message banners ("flashes") shown over the
-// table, and the explosion's burst.
+// table, the explosion's burst and the game's own mouse pointer.
 
 #include "tools/lib/kla_writer.h"
 
@@ -26,5 +26,12 @@ bool DrawFlash(const FlashRecipe& recipe, std::vector<SpriteFrameImage>* frames,
 
 // A 60 x 60 burst, frames 25 ms apart, drawn centred on a ball.
 std::vector<SpriteFrameImage> DrawExplosion();
+
+// The 18 frames of the pointer, each 80 x 80 with the mouse at column 26:
+// 0 the arrow (mouse at row 15), 1-4 it lighting up, 5 the arrow over a
+// control; 6 the open hand over something to drag (its fingertip at row
+// 6), 7-10 it closing, 11 the closed hand dragging (its knuckles at row
+// 10); 12-17 the arrow turning into the open hand (both tips at row 6).
+std::vector<SpriteFrameImage> DrawCursor();
 
 } // namespace writers
