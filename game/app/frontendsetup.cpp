@@ -9,9 +9,11 @@
 #include "game/play/popups.h"
 #include "game/shell/shell.h"
 #include "game/view/ballpass.h"
+#include "game/view/blitters.h"
 #include "game/view/camera.h"
 #include "game/view/cursor.h"
 #include "game/view/display.h"
+#include "game/view/fonts.h"
 #include "game/view/present.h"
 #include "game/view/rails.h"
 #include "game/view/shaders.h"
@@ -65,11 +67,14 @@ void InstallTableView(FrontEnd& fe)
     };
     fe.FreeSprite = [](Sprite* sprite) { delete sprite; };
     fe.SpriteFrameCount = [](const Sprite* sprite) { return sprite ? sprite->m_frameCount : 0u; };
-    // The frame shown; the blit itself comes with the sprite drawing.
-    fe.DrawSpriteFrame = [](Sprite* sprite, std::int32_t frame) {
+    fe.DrawSpriteFrame = [](Sprite* sprite, std::int32_t frame, std::int32_t x, std::int32_t y) {
         if (sprite)
-            sprite->m_frame = frame;
+            sprite->Draw(x, y, 1.0f, frame, kBlendNormal, 1);
     };
+    fe.ProjectToScreen = [](const Vec3& point) {
+        return g_Camera ? g_Camera->Project(point) : Vec2{0.0f, 0.0f};
+    };
+    fe.SetTextColour = [](const RgbColour& c) { SetTextColour(TextColour{c.red, c.green, c.blue}); };
 }
 
 void InstallShell(FrontEnd& fe)

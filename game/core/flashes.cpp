@@ -68,9 +68,16 @@ void PlayVoice(std::int32_t id)
         g_SoundManager->Play(id, -1);
 }
 
-void DrawFrame(Sprite& sprite, std::int32_t frame)
+// Flash banners are drawn over the whole screen, 120 rows up.
+constexpr std::int32_t kFlashX = 0;
+constexpr std::int32_t kFlashY = -120;
+// An explosion's box is centred on the ball.
+constexpr float kExplosionHalf = 30.0f;
+constexpr std::int32_t kFlashTextColour = 5;
+
+void DrawFlashFrame(Sprite& sprite, std::int32_t frame)
 {
-    g_FrontEnd.DrawSpriteFrame(&sprite, frame);
+    g_FrontEnd.DrawSpriteFrame(&sprite, frame, kFlashX, kFlashY);
 }
 
 // The flash's animation and voice: the program's own for ids 1..9, the
@@ -127,6 +134,7 @@ void UpdateFlash()
         return;
     if (g_MouseLeftDown)
         m.m_flashPhase = kFlashEnded;
+    g_FrontEnd.SetTextColour(PaletteColour(kFlashTextColour));
     const std::uint32_t n = g_FrontEnd.SpriteFrameCount(sprite);
     if (n == 0 || n > kMaxFlashFrames) {
         // Nothing to show: the flash is over before it began.
@@ -141,16 +149,16 @@ void UpdateFlash()
     case kFlashGrowing: {
         const std::uint32_t k = t / step;
         if (k < n) {
-            DrawFrame(*sprite, static_cast<std::int32_t>(k));
+            DrawFlashFrame(*sprite, static_cast<std::int32_t>(k));
         } else {
             m.m_flashPhase = kFlashHolding;
             m.m_flashStart = now;
-            DrawFrame(*sprite, static_cast<std::int32_t>(n - 1));
+            DrawFlashFrame(*sprite, static_cast<std::int32_t>(n - 1));
         }
         break;
     }
     case kFlashHolding:
-        DrawFrame(*sprite, static_cast<std::int32_t>(n - 1));
+        DrawFlashFrame(*sprite, static_cast<std::int32_t>(n - 1));
         if (t > kFlashHoldMs) {
             m.m_flashPhase = kFlashShrinking;
             m.m_flashStart = now;
@@ -159,7 +167,7 @@ void UpdateFlash()
     case kFlashShrinking: {
         const std::uint32_t k = t / step + 1;
         if (k < n) {
-            DrawFrame(*sprite, static_cast<std::int32_t>(n - k));
+            DrawFlashFrame(*sprite, static_cast<std::int32_t>(n - k));
         } else {
             m.m_flashPhase = kFlashEnded;
             m.m_flashStart = 0;
@@ -213,9 +221,9 @@ void UpdateExplosions()
             slot.m_sprite = nullptr;
             continue;
         }
-        // Drawn at the projected position less (30, 30) once the camera
-        // projects.
-        DrawFrame(*slot.m_sprite, static_cast<std::int32_t>(k));
+        const Vec2 p = g_FrontEnd.ProjectToScreen(slot.m_position);
+        g_FrontEnd.DrawSpriteFrame(slot.m_sprite, static_cast<std::int32_t>(k),
+            FloatToInt(p.x - kExplosionHalf), FloatToInt(p.y - kExplosionHalf));
     }
 }
 

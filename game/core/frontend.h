@@ -8,6 +8,7 @@
 // Every routine has a default for "nothing is shown": it does nothing, a
 // question answers 0 (no), a lookup finds nothing.
 
+#include "game/core/balls.h"
 #include "game/core/vecmath.h"
 
 #include <cstdint>
@@ -60,7 +61,14 @@ struct FrontEnd {
     Sprite* (*LoadSprite)(const char* file) = [](const char*) -> Sprite* { return nullptr; };
     void (*FreeSprite)(Sprite* sprite) = [](Sprite*) {};
     std::uint32_t (*SpriteFrameCount)(const Sprite* sprite) = [](const Sprite*) { return 0u; };
-    void (*DrawSpriteFrame)(Sprite* sprite, std::int32_t frame) = [](Sprite*, std::int32_t) {};
+    // Draws a frame with its box at (x, y), opaque, marked for the next
+    // restore and present.
+    void (*DrawSpriteFrame)(Sprite* sprite, std::int32_t frame, std::int32_t x, std::int32_t y)
+        = [](Sprite*, std::int32_t, std::int32_t, std::int32_t) {};
+    // A table point on the screen, through the table view's camera.
+    Vec2 (*ProjectToScreen)(const Vec3& point) = [](const Vec3&) { return Vec2{0.0f, 0.0f}; };
+    // The colour text is drawn in from now on.
+    void (*SetTextColour)(const RgbColour& colour) = [](const RgbColour&) {};
 
     // ---- display and menu shell ----
     void (*LeaveFullscreen)() = [] {};

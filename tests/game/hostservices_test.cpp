@@ -16,11 +16,15 @@
 #include "game/play/gamescreen.h"
 #include "game/play/popups.h"
 #include "game/view/sprite.h"
+#include "tests/support/sprite_scene.h"
+#include "tests/support/temp_dir.h"
+#include "tests/view/view_helpers.h"
 
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,11 +100,18 @@ protected:
         ResetPopupsForTest();
     }
 
-    // A flash with frames, as the sprites will give it.
-    static void GiveFlashFrames(std::uint32_t n)
+    // The flash now playing becomes an animation of n small frames.
+    void GiveFlashFrames(std::uint32_t n)
     {
         ASSERT_NE(g_FlashSprite, nullptr);
-        g_FlashSprite->m_frameCount = n;
+        if (n == 0) {
+            // No flash file is in this test's folders: the sprite loaded none.
+            ASSERT_EQ(g_FlashSprite->m_frameCount, 0u);
+            return;
+        }
+        const std::vector<writers::KlaFrame> frames(n, viewtest::SolidFrame(2, 2, 0x7FFF));
+        testsupport::LoadKlaBytes(*g_FlashSprite, m_dir, "flash.kla", writers::EncodeKlaFrames(frames));
+        ASSERT_EQ(g_FlashSprite->m_frameCount, n);
     }
     static void At(std::uint32_t ms)
     {
@@ -108,6 +119,7 @@ protected:
         UpdateFlashMessage();
     }
 
+    testsupport::TempDir m_dir;
     PoolMatch m_match{};
     BallState m_balls[kBallCount]{};
     Vec3 m_places[kBallCount]{};
