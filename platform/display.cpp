@@ -119,6 +119,17 @@ void ConvertRow(const std::uint8_t* src, const DisplayFormat& f, std::uint32_t* 
     }
     const Channels c = ChannelsOf(f);
     const int bytes = f.bitCount / 8;
+    bool wholeBytes = true;
+    for (int i = 0; i < 3; ++i)
+        wholeBytes = wholeBytes && c.bits[i] == 8 && c.shift[i] % 8 == 0 && c.shift[i] / 8 < bytes;
+    if (wholeBytes) {
+        // Whole bytes: each channel read where it stands.
+        const int r = c.shift[0] / 8, g = c.shift[1] / 8, b = c.shift[2] / 8;
+        for (int x = 0; x < kDisplayWidth; ++x, src += bytes)
+            out[x] = (static_cast<std::uint32_t>(src[r]) << 16) | (static_cast<std::uint32_t>(src[g]) << 8)
+                | src[b];
+        return;
+    }
     for (int x = 0; x < kDisplayWidth; ++x) {
         const std::uint8_t* p = src + x * bytes;
         std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)

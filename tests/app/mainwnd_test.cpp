@@ -188,6 +188,20 @@ TEST_F(MainWndTest, AltOtherKey_NoSwitch)
     EXPECT_TRUE(MessageBoxRecords().empty());
 }
 
+// ---- painting -------------------------------------------------------------
+
+TEST_F(MainWndTest, PaintInMatch_PresentsTheRepaintedRows)
+{
+    g_Prefs.UseDirectDraw = 1;
+    ASSERT_TRUE(SetupDirectDraw(true));
+    InitPresentSpans();
+    g_InGame = true;
+    const Rect dirty{10, 20, 30, 40};
+    InvalidateRect(m_main, &dirty, false);
+    Send(WM_PAINT);
+    EXPECT_EQ(plat::LastPresentedRowCount(), 20);
+}
+
 // ---- activation -----------------------------------------------------------
 
 TEST_F(MainWndTest, DeactivatedDuringAttractDemo_LeavesForMainMenu)
