@@ -26,10 +26,17 @@ void WaitEvent(std::uint32_t timeoutMs);
 // Any thread: ends a WaitEvent.
 void Wake();
 void DesktopSize(int* width, int* height);
-// Shows a black frame until the display draws the game's pictures.
+// Shows the display's last picture again, or a black frame before it drew
+// any.
 void PresentBlank();
-// The host window, for message boxes (a pointer the layer passes on).
+// The host window, for message boxes (a pointer the layer passes on), and
+// its renderer, for the display.
 void* NativeWindow();
+void* NativeRenderer();
+// Lets go of the display's texture before its renderer goes, and shows its
+// last picture again (false when it has none) (display.cpp).
+void DropDisplayTexture();
+bool ShowDisplayPicture();
 // Moves the pointer inside the main window (logical frame coordinates).
 void WarpMouse(int x, int y);
 void SetStandardCursor(int shape); // 0 arrow, 1 ibeam, 2 wait, 3 cross, 4 hand

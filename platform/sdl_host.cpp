@@ -186,6 +186,7 @@ bool CreateMainWindow(const char* titleUtf8, int width, int height)
 void DestroyMainWindow()
 {
     HostState& h = Host();
+    DropDisplayTexture();
     if (h.renderer)
         SDL_DestroyRenderer(h.renderer);
     if (h.window)
@@ -309,7 +310,7 @@ void DesktopSize(int* width, int* height)
 void PresentBlank()
 {
     HostState& h = Host();
-    if (!h.renderer)
+    if (!h.renderer || ShowDisplayPicture())
         return;
     SDL_SetRenderDrawColor(h.renderer, 0, 0, 0, 255);
     SDL_RenderClear(h.renderer);
@@ -319,6 +320,11 @@ void PresentBlank()
 void* NativeWindow()
 {
     return Host().window;
+}
+
+void* NativeRenderer()
+{
+    return Host().renderer;
 }
 
 void WarpMouse(int x, int y)

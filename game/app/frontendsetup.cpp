@@ -37,6 +37,9 @@ void InstallTableView(FrontEnd& fe)
     fe.CopyTableBufferToBackBuffer = CopyTableBufferToBackBuffer;
     fe.InvalidateScreen = InvalidateScreen;
     fe.PresentFrame = [](std::uint8_t whole) { g_PresentFrame(whole); };
+    fe.PresentSpans = [](std::int32_t row) -> const PresentSpan* {
+        return row >= 0 && row < kPresentRowCount ? g_PresentRows[row] : nullptr;
+    };
     fe.IsAutoView = [] { return g_AutoView != 0; };
     fe.SelectViewForCueBall = [](std::uint32_t command) {
         if (g_Camera)

@@ -109,8 +109,11 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             PaintInfo paint;
             BeginPaint(hwnd, &paint);
             EndPaint(hwnd, &paint);
-            if (g_Prefs.UseDirectDraw)
+            // The plain display shows the whole frame anyway.
+            if (g_Prefs.UseDirectDraw) {
+                AddPresentRect(paint.paint.left, paint.paint.top, paint.paint.right, paint.paint.bottom);
                 g_PresentFrame(1);
+            }
             return 0;
         }
         break;

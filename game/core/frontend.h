@@ -32,6 +32,17 @@ inline constexpr std::uint32_t kMessageReplaces = 32u;
 inline constexpr std::int32_t kEffectArrows = 1;
 inline constexpr std::int32_t kEffectFlare = 2;
 
+// A span of the table view's present lists: columns x0..x1 inclusive, the
+// sprite whose picture put it there (null for none), the next span of the
+// row, newest first.
+struct PresentSpan {
+    std::int32_t x0;
+    std::int32_t x1;
+    const Sprite* owner;
+    PresentSpan* next;
+};
+inline constexpr int kPresentRowCount = 600;
+
 struct FrontEnd {
     // ---- table view ----
     // The cached pictures of every ball, of one ball (and its shadow), of
@@ -44,6 +55,9 @@ struct FrontEnd {
     void (*CopyTableBufferToBackBuffer)() = [] {};
     void (*InvalidateScreen)() = [] {};
     void (*PresentFrame)(std::uint8_t whole) = [](std::uint8_t) {};
+    // The newest present span of screen row 0..599, null for none.
+    const PresentSpan* (*PresentSpans)(std::int32_t row)
+        = [](std::int32_t) -> const PresentSpan* { return nullptr; };
     // Whether a stored view (preset) is shown rather than a free camera.
     bool (*IsAutoView)() = [] { return false; };
     void (*SelectViewForCueBall)(std::uint32_t command) = [](std::uint32_t) {};

@@ -12,7 +12,6 @@ namespace {
 
 // The physics' own trace, so the aiming tests and the balls agree.
 CushionTraceRoutine g_cushionTrace = TraceToCushion;
-const OwnedPresentSpan* const* g_presentRows = nullptr;
 
 bool DiffersInPlane(Vec3 a, Vec3 b)
 {
@@ -31,11 +30,6 @@ float DistanceSqInPlane(Vec2 a, float x, float y)
 void SetCushionTraceForTest(CushionTraceRoutine trace)
 {
     g_cushionTrace = trace != nullptr ? trace : TraceToCushion;
-}
-
-void SetPresentRowsForTest(const OwnedPresentSpan* const* rows)
-{
-    g_presentRows = rows;
 }
 
 std::int32_t PocketNear(float x, float y)
@@ -183,10 +177,10 @@ bool SpanRowsOverlap(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int
     // Row 599 is never examined; a range given backwards or starting past
     // the last row examines nothing, and rows above the screen do not exist.
     const std::int32_t last = y1 >= 598 ? 599 : y1 + 1;
-    if (g_presentRows == nullptr || y0 >= last)
+    if (y0 >= last)
         return false;
     for (std::int32_t y = std::max(y0, 0); y < last; ++y) {
-        for (const OwnedPresentSpan* span = g_presentRows[y]; span != nullptr; span = span->next) {
+        for (const PresentSpan* span = g_FrontEnd.PresentSpans(y); span != nullptr; span = span->next) {
             if (span->owner == nullptr || span->owner == ownerA || span->owner == ownerB)
                 continue;
             if (x0 <= span->x1 && span->x0 <= x1)

@@ -34,21 +34,7 @@ std::int32_t BallAtScreenPoint();
 bool SpanRowsOverlap(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, const void* ownerA,
     const void* ownerB);
 
-// The cushion trace is the physics' TraceToCushion. Stand-in until the
-// present lists land: there are no present spans, so nothing overlaps.
-//
-// A present span as the overlap test reads it: columns x0..x1 inclusive, the
-// sprite that recorded it (null for none), the next span of the row.
-struct OwnedPresentSpan {
-    std::int32_t x0;
-    std::int32_t x1;
-    const void* owner;
-    const OwnedPresentSpan* next;
-};
-inline constexpr int kPresentRowCount = 600;
-
-// Test seams: the cushion trace the path tests use, and the row heads
-// (kPresentRowCount of them) SpanRowsOverlap reads. Null restores each.
+// Test seam: the cushion trace the path tests use (the physics'
+// TraceToCushion); null restores it.
 using CushionTraceRoutine = Vec3 (*)(Vec3 from, Vec3 to);
 void SetCushionTraceForTest(CushionTraceRoutine trace);
-void SetPresentRowsForTest(const OwnedPresentSpan* const* rows);

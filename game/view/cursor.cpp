@@ -2,6 +2,7 @@
 
 #include "game/core/geometry.h"
 #include "game/view/camera.h"
+#include "game/view/sprite.h"
 
 #include "platform/window.h"
 #include "rigkit/window.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 
 MousePosition g_MousePos;
+Sprite g_CursorSprite;
 
 namespace {
 
@@ -52,6 +54,7 @@ std::int32_t PocketUnderMouse()
 
 void FreeCursorSprite()
 {
+    g_CursorSprite.Free();
 }
 
 void DrawCursor()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class Sprite;
+
 // The mouse in client coordinates of the main window, whole pixels.
 struct MousePosition {
     float x = 0.0f;
@@ -28,6 +30,8 @@ extern bool g_SoftCursorOn;
 // cloth through the table view's camera, lies within 10 pixels of the mouse
 // in x and in y; 0 for none or without a camera.
 std::int32_t PocketUnderMouse();
+// The cursor's picture, "cursor.kla", loaded by the display set-up.
+extern Sprite g_CursorSprite;
 // Lets go of the cursor's sprite at the end of a match.
 void FreeCursorSprite();
 

@@ -9,6 +9,10 @@ void PrepareRailGeometry()
     s_prepareCalls++;
 }
 
+void DrawRails(std::uint8_t)
+{
+}
+
 int PrepareRailGeometryCallsForTest()
 {
     return s_prepareCalls;

@@ -1,8 +1,6 @@
 #include "game/view/surface.h"
 
 #include "game/view/tableobjects.h"
-#include "platform/window.h"
-#include "rigkit/window.h"
 
 #include <algorithm>
 
@@ -14,16 +12,6 @@ namespace {
 
 constexpr std::int32_t kScreenWidth = 800;
 constexpr std::int32_t kScreenHeight = 600;
-
-// Where a primary surface's picture starts: the main window's client corner
-// on the screen, never left of or above it.
-plat::Point PrimaryOrigin()
-{
-    plat::Point p;
-    if (g_RKMainWindow)
-        plat::ClientToScreen(g_RKMainWindow, &p);
-    return {std::max(p.x, 0), std::max(p.y, 0)};
-}
 
 } // namespace
 
@@ -84,11 +72,7 @@ std::uint16_t* SurfaceView::Lock()
     if (!base)
         return nullptr;
     m_locked = 1;
-    if (!m_surface->m_isPrimary)
-        return base;
-    const plat::Point o = PrimaryOrigin();
-    auto* bytes = reinterpret_cast<std::uint8_t*>(base) + o.y * m_pitch + o.x * m_bitsPerPixel / 8;
-    return reinterpret_cast<std::uint16_t*>(bytes);
+    return base;
 }
 
 std::uint16_t* SurfaceView::PixelAddress(std::int32_t x, std::int32_t y)
@@ -107,9 +91,7 @@ std::uint16_t* SurfaceView::PixelAddress(std::int32_t x, std::int32_t y)
     if (!base)
         return nullptr;
     m_locked = 1;
-    const plat::Point o = m_surface->m_isPrimary ? PrimaryOrigin() : plat::Point{};
-    auto* bytes
-        = reinterpret_cast<std::uint8_t*>(base) + (o.y + y) * m_pitch + (o.x + x) * m_bitsPerPixel / 8;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(base) + y * m_pitch + x * m_bitsPerPixel / 8;
     return reinterpret_cast<std::uint16_t*>(bytes);
 }
 
@@ -144,24 +126,4 @@ void FillTableBufferRect(std::int32_t x, std::int32_t y, std::int32_t w, std::in
     if (x + w > kScreenWidth || y + h > kScreenHeight)
         return;
     g_TableBuffer.FillRect(0, plat::Rect{x, y, x + w, y + h});
-}
-
-// The display's surfaces come with the display; until then none is ever
-// created, so none locks.
-std::uint16_t* DDSurface::Lock()
-{
-    return nullptr;
-}
-
-void DDSurface::Unlock()
-{
-}
-
-void DDSurface::FillColor(std::uint32_t, const plat::Rect&)
-{
-}
-
-void DDSurface::Release()
-{
-    m_handle = nullptr;
 }

@@ -8,6 +8,7 @@
 // DDSurface is the display's surface as the views use it; the display
 // (game/view/display) creates and recovers it.
 
+#include "platform/display.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -23,6 +24,11 @@ struct SurfacePixelFormat {
 // A 5-5-5 format has this red mask; any other 16-bit format is 5-6-5.
 inline constexpr std::uint32_t kRedMask555 = 0x7C00;
 
+// Capabilities of a surface to create: a plain surface in system memory,
+// or the screen's own.
+inline constexpr std::uint32_t kSurfaceOffscreen = 0x40;
+inline constexpr std::uint32_t kSurfacePrimary = 0x200;
+
 class DDSurface {
 public:
     DDSurface() = default;
@@ -30,13 +36,18 @@ public:
     DDSurface(const DDSurface&) = delete;
     DDSurface& operator=(const DDSurface&) = delete;
 
+    // Makes the surface anew: width and height 0 take the main window's
+    // client size; an offscreen surface has the display's 16-bit back
+    // format. False after the fatal box (text 6008).
+    bool Create(std::int32_t width, std::int32_t height, std::int32_t backBuffers, std::uint32_t caps);
     // The address of pixel (0, 0), the surface locked; null when it cannot
     // be locked (a lost surface is restored and the lock tried once more).
     std::uint16_t* Lock();
     void Unlock();
-    // Fills the rectangle (right and bottom exclusive) with colour
-    // 0x00BBGGRR.
+    // Fills the rectangle (right and bottom exclusive; the whole surface
+    // without one) with colour 0x00BBGGRR in the surface's format.
     void FillColor(std::uint32_t colour, const plat::Rect& rect);
+    void FillColor(std::uint32_t colour);
     void Release();
     bool IsCreated() const { return m_handle != nullptr; }
 
@@ -47,7 +58,7 @@ public:
     SurfacePixelFormat m_pixelFormat;
 
     // The platform's surface; null when not created.
-    void* m_handle = nullptr;
+    plat::DisplaySurface* m_handle = nullptr;
 };
 
 using PackPixel = std::uint16_t (*)(std::int32_t red, std::int32_t green, std::int32_t blue);
@@ -74,8 +85,8 @@ public:
     // row length in pixels, always 5-5-5.
     void AttachMemory(std::uint16_t* buffer, std::int32_t rowLength, std::int32_t bits);
     // The address of pixel (0, 0), locked; null when it cannot be locked or
-    // the view is unbound. A primary surface starts at the window's client
-    // corner on the screen (never left of or above the screen).
+    // the view is unbound. The primary is the window's own picture, so it
+    // starts at its corner.
     std::uint16_t* Lock();
     // The address of pixel (x, y), locked as by Lock.
     std::uint16_t* PixelAddress(std::int32_t x, std::int32_t y);

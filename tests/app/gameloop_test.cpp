@@ -475,6 +475,9 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         // Only the loop is counted: not the set-up's drawing, nor the first
         // rack's change of view.
         g_Match.m_state = 0;
+        // The display's set-up chose its own present; the loop's frames
+        // are counted instead.
+        g_PresentFrame = CountingPresent;
         s_presents = 0;
         ResetBallPassCallsForTest();
         ResetDrawCursorCallsForTest();

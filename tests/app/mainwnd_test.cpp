@@ -14,6 +14,7 @@
 #include "rigkit/names.h"
 #include "rigkit/text.h"
 #include "tests/rigkit/window_fixture.h"
+#include "tests/support/display_state.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ void ResetGameState()
     ResetPopupsForTest();
     ResetGameKeysForTest();
     ResetMessageBoxesForTest();
-    SetDirectDrawAvailableForTest(true);
+    testsupport::ResetDisplayState();
 }
 
 // Lines "-" up to the one given, then that one: text base + count is text.
@@ -134,7 +135,7 @@ struct AltEnterCase {
     bool directDraw;
     int popups; // in-game message panels
     int boxes; // message boxes
-    int matchSwitches; // SwitchDisplayMode
+    int matchSwitches; // the match's display went full screen
     int shellSwitches; // ApplyDisplayModeChange
 };
 
@@ -144,9 +145,12 @@ TEST_P(MainWndAltEnterTest, SwitchesOrExplains)
 {
     const AltEnterCase& c = GetParam();
     SetSystemMetricForTest(SM_CXSCREEN, c.desktopWidth);
-    SetDirectDrawAvailableForTest(c.directDraw);
+    plat::SetDisplayMissingForTest(!c.directDraw);
     g_InGame = c.inGame;
-    const int matchSwitches0 = SwitchDisplayModeCallsForTest();
+    if (c.inGame && c.directDraw) {
+        g_Prefs.UseDirectDraw = 1;
+        ASSERT_TRUE(SetupDirectDraw(true));
+    }
     const int shellSwitches0 = ApplyDisplayModeChangeCallsForTest();
 
     Send(WM_SYSKEYUP, VK_RETURN);
@@ -161,7 +165,7 @@ TEST_P(MainWndAltEnterTest, SwitchesOrExplains)
         EXPECT_EQ(boxes.back().text, kNoWindowText);
         EXPECT_EQ(boxes.back().caption, kCaption);
     }
-    EXPECT_EQ(SwitchDisplayModeCallsForTest() - matchSwitches0, c.matchSwitches);
+    EXPECT_EQ(g_IsWindowed == 0 && plat::IsDisplayFullscreen() ? 1 : 0, c.matchSwitches);
     EXPECT_EQ(ApplyDisplayModeChangeCallsForTest() - shellSwitches0, c.shellSwitches);
 }
 
@@ -182,6 +186,20 @@ TEST_F(MainWndTest, AltOtherKey_NoSwitch)
     Send(WM_KEYUP, VK_RETURN); // Enter without Alt
     EXPECT_EQ(ApplyDisplayModeChangeCallsForTest(), shellSwitches0);
     EXPECT_TRUE(MessageBoxRecords().empty());
+}
+
+// ---- painting -------------------------------------------------------------
+
+TEST_F(MainWndTest, PaintInMatch_PresentsTheRepaintedRows)
+{
+    g_Prefs.UseDirectDraw = 1;
+    ASSERT_TRUE(SetupDirectDraw(true));
+    InitPresentSpans();
+    g_InGame = true;
+    const Rect dirty{10, 20, 30, 40};
+    InvalidateRect(m_main, &dirty, false);
+    Send(WM_PAINT);
+    EXPECT_EQ(plat::LastPresentedRowCount(), 20);
 }
 
 // ---- activation -----------------------------------------------------------

@@ -5,6 +5,9 @@
 #include "game/core/balls.h"
 #include "game/core/geometry.h"
 #include "game/view/cursor.h"
+#include "game/view/present.h"
+#include "game/view/sprite.h"
+#include "tests/support/present_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,6 @@ protected:
     void TearDown() override
     {
         SetCushionTraceForTest(nullptr);
-        SetPresentRowsForTest(nullptr);
         std::memcpy(g_Balls, m_savedBalls, sizeof g_Balls);
         std::memcpy(g_Pockets, m_savedPockets, sizeof g_Pockets);
         g_PocketCount = m_savedPocketCount;
@@ -411,31 +413,32 @@ INSTANTIATE_TEST_SUITE_P(Path, PathScreenCircleTest,
 // ---------------------------------------------------------------------------
 // SpanRowsOverlap
 
-const char kOwnerA = 'a';
-const char kOwnerB = 'b';
-const char kOwnerC = 'c';
+Sprite kOwnerA;
+Sprite kOwnerB;
+Sprite kOwnerC;
 
-// Row 10: a span of A, then one of C at columns 50..60. Row 20: a span
-// without owner. Rows 598 and 599: spans of C over the whole row.
+// Row 10: a span of A and one of C at columns 50..60. Row 20: a span without
+// owner. Rows 598 and 599: spans of C over the whole row. Recorded by the
+// table view's present, as marked sprite draws and restores record them.
 class SpanOverlapFixture : public PathFixture {
 protected:
     void SetUp() override
     {
         PathFixture::SetUp();
-        m_spans[0] = OwnedPresentSpan{0, 799, &kOwnerA, &m_spans[1]};
-        m_spans[1] = OwnedPresentSpan{50, 60, &kOwnerC, nullptr};
-        m_spans[2] = OwnedPresentSpan{0, 799, nullptr, nullptr};
-        m_spans[3] = OwnedPresentSpan{0, 799, &kOwnerC, nullptr};
-        m_spans[4] = OwnedPresentSpan{0, 799, &kOwnerC, nullptr};
-        m_rows[10] = &m_spans[0];
-        m_rows[20] = &m_spans[2];
-        m_rows[598] = &m_spans[3];
-        m_rows[599] = &m_spans[4];
-        SetPresentRowsForTest(m_rows);
+        InitPresentSpans();
+        const auto wide = testsupport::TintFrame(800, 2, {{0, 0, 799}, {1, 0, 799}});
+        const auto a = testsupport::TintFrame(800, 1, {{0, 0, 799}});
+        const auto c = testsupport::TintFrame(11, 1, {{0, 0, 10}});
+        MarkFramePresent(a.data(), &kOwnerA, 0, 10);
+        MarkFramePresent(c.data(), &kOwnerC, 50, 10);
+        AddPresentSpan(0, 799, 20);
+        MarkFramePresent(wide.data(), &kOwnerC, 0, 598);
     }
-
-    const OwnedPresentSpan* m_rows[kPresentRowCount] = {};
-    OwnedPresentSpan m_spans[5] = {};
+    void TearDown() override
+    {
+        FreePresentSpans();
+        PathFixture::TearDown();
+    }
 };
 
 struct SpanCase {

@@ -311,6 +311,9 @@ TEST(MatchStart, EightBallGame_LoadsStripesolidAndRacksThroughIt)
             g_RackPositions[i] = Vec3{static_cast<float>(i) * 2.5f, 0.0f, 1.0f};
         LoadGameCatalogue();
         g_SelectedGameId = static_cast<std::uint8_t>(FindGameByName("stripesolid"));
+        // No main window here: the plain display would have no window to
+        // show in, the hardware one needs none.
+        g_Prefs.UseDirectDraw = 1;
         StartGame();
         // The match state machine racks the first rack.
         UpdateMatch(g_Match);

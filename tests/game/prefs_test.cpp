@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/profile.h"
+#include "tests/support/display_state.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ void ResetServices()
     g_Disconnect = kDefaultDisconnect;
     g_SelectedGameId = 0;
     FreeGameCatalogue();
-    SetDirectDrawAvailableForTest(true);
+    testsupport::ResetDisplayState();
 }
 
 // A record in the game catalogue, as its loader would have made it; the
@@ -284,7 +285,7 @@ TEST_F(PrefsTest, Load_TwiceKeepsTheFirstStore)
 
 TEST_F(PrefsTest, NoDirectDraw_DefaultsToGdi)
 {
-    SetDirectDrawAvailableForTest(false);
+    plat::SetDisplayMissingForTest(true);
     Prefs prefs;
     prefs.Load();
     EXPECT_EQ(prefs.UseDirectDraw, 0);
@@ -292,26 +293,29 @@ TEST_F(PrefsTest, NoDirectDraw_DefaultsToGdi)
 
 // -- The options popup's operations -----------------------------------------
 
-// The options code works on a sound manager of the test's own and reports
-// display switches through the stand-ins' call counts.
+// The options code works on a sound manager of the test's own, over a
+// match display in a window; a match's switch takes it to full screen.
 class PrefsOptions : public PrefsTest {
 protected:
     PrefsOptions()
-        : m_matchSwitches0(SwitchDisplayModeCallsForTest())
-        , m_shellSwitches0(ApplyDisplayModeChangeCallsForTest())
+        : m_shellSwitches0(ApplyDisplayModeChangeCallsForTest())
     {
         g_SoundManager = &m_sound;
         m_prefs.Load();
+        g_Prefs.UseDirectDraw = 1;
+        m_displayReady = SetupDirectDraw(true);
     }
     ~PrefsOptions() override { g_SoundManager = nullptr; }
 
-    int MatchSwitches() const { return SwitchDisplayModeCallsForTest() - m_matchSwitches0; }
+    void SetUp() override { ASSERT_TRUE(m_displayReady); }
+
+    int MatchSwitches() const { return g_IsWindowed == 0 && plat::IsDisplayFullscreen() ? 1 : 0; }
     int ShellSwitches() const { return ApplyDisplayModeChangeCallsForTest() - m_shellSwitches0; }
 
     static constexpr std::uint32_t kAllOn = kSoundMusic | kSoundEffects | kSoundVoice;
     SoundManager m_sound;
     Prefs m_prefs;
-    const int m_matchSwitches0;
+    bool m_displayReady = false;
     const int m_shellSwitches0;
 };
 

@@ -1,0 +1,5 @@
+#include "game/view/tablerenderer.h"
+
+void DrawTableAndFloor()
+{
+}
