@@ -214,11 +214,11 @@ TEST_F(EightBallTable, Map_ClothWhereverABallCanBeRailBehindOffBeyond)
         EXPECT_EQ(TableMapAt(g_Pockets[i].m_centre.x, g_Pockets[i].m_centre.y), kTableMapCloth)
             << "pocket " << i;
     // The floor under the table: 512 texels wide, at least 416 rows.
-    TablePicture floor;
-    ASSERT_TRUE(LoadTablePicture(floor, "floor.bmp"));
-    EXPECT_EQ(floor.m_width, 512);
-    EXPECT_GE(floor.m_height, 416);
-    EXPECT_EQ(floor.m_bitCount, 24);
+    BallTexture floor;
+    LoadTexture("floor.bmp", floor);
+    EXPECT_EQ(floor.m_width, 512u);
+    EXPECT_GE(floor.m_height, 416u);
+    EXPECT_NE(TexturePixels(floor, 512, floor.m_height, 24), nullptr);
     // The wood between the sights, and the floor past the rail.
     EXPECT_EQ(TableMapAt(kHalfLength / 8, kHalfWidth + 3.5f), kTableMapRail);
     EXPECT_EQ(TableMapAt(-kHalfLength - 3.5f, 1.0f), kTableMapRail);

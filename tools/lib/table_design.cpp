@@ -22,6 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kPixelsPerUnit = 12.0;
 constexpr double kPictureCentre = 512.0;
 // What the game's tables hold.
+constexpr std::size_t kMinPresets = kMinViewPresets;
 constexpr std::size_t kMaxPresets = kMaxViewPresets;
 constexpr std::size_t kMaxBalls = kBallCount;
 constexpr std::size_t kMaxEdges = kMaxCushionEdges;
@@ -530,7 +531,7 @@ bool BuildTableModel(const TableDescription& d, TableModel* out, std::string* er
     m.headB = {hx, 0.0f, 1.0f};
     m.headA = {std::nextafter(hx, 1.0e9f), 0.0f, 1.0f};
 
-    if (d.views.size() < 3 || d.views.size() > kMaxPresets) {
+    if (d.views.size() < kMinPresets || d.views.size() > kMaxPresets) {
         *error = "a table needs 3 to 16 views";
         return false;
     }
