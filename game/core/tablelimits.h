@@ -12,3 +12,7 @@ inline constexpr int kMinViewPresets = 3;
 inline constexpr int kMaxCushionEdges = 26;
 inline constexpr int kMaxCushionPoints = 100;
 inline constexpr int kMaxPockets = 10;
+
+// The texture cache holds this many names of at most this many characters.
+inline constexpr int kMaxCachedTextures = 32;
+inline constexpr int kMaxTextureNameLength = 31;

@@ -6,6 +6,7 @@
 // preset reads a file instead of running the renderer).
 
 #include "game/core/balltexture.h"
+#include "game/core/tablelimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,8 @@
 
 struct GameConfig;
 
-inline constexpr int kTextureCacheSize = 32;
-inline constexpr std::size_t kTextureNameSize = 32; // 31 characters and the zero
+inline constexpr int kTextureCacheSize = kMaxCachedTextures;
+inline constexpr std::size_t kTextureNameSize = kMaxTextureNameLength + 1;
 inline constexpr std::uint32_t kBallTextureSide = 64;
 inline constexpr std::uint32_t kBallTextureBits = 24;
 
