@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -188,4 +189,28 @@ TEST_F(PictureLoaderTest, LoadTexture_MissingOrDamaged_EndsWithText6010)
             LoadTexture(cut.c_str(), t);
         },
         "file damaged");
+}
+
+// Writes the seed corpus of the picture fuzzer into the folder named by
+// CLACKTON_WRITE_PICTURE_SEEDS; skipped otherwise. Run once when the
+// formats or the seeds change, and commit the files.
+TEST_F(PictureLoaderTest, WritePictureFuzzSeeds)
+{
+    const char* folder = std::getenv("CLACKTON_WRITE_PICTURE_SEEDS");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set CLACKTON_WRITE_PICTURE_SEEDS to write the seeds";
+    std::vector<std::uint8_t> texels = Bitmap(8, 8, 0xF4F2F0);
+    testpictures::SetTexel(texels, 8, 8, 3, 4, 0x101010);
+    const std::pair<const char*, std::string> bitmaps[] = {
+        {"bmp_4x2.bmp", Bytes(Bitmap(4, 2, 0x102030))},
+        {"bmp_8x8.bmp", Bytes(texels)},
+        {"bmp_cut.bmp", Bytes(Bitmap(4, 4)).substr(0, 60)},
+    };
+    for (const auto& [name, bytes] : bitmaps)
+        m_dir.Write(name, bytes);
+    WriteCmp("cmp_whole.cmp", {54, 4, 2, 24, 3}, Bytes(Bitmap(4, 2, 0x405060)));
+    WriteCmp("cmp_short.cmp", {54, 8, 8, 24, 3}, std::string(70, '\x33'));
+    for (const char* name : {"bmp_4x2.bmp", "bmp_8x8.bmp", "bmp_cut.bmp", "cmp_whole.cmp", "cmp_short.cmp"})
+        std::filesystem::copy_file(m_dir.File(name), std::string(folder) + "/" + name,
+            std::filesystem::copy_options::overwrite_existing);
 }
