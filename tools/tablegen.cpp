@@ -1,9 +1,11 @@
 // The table maker: tablegen <table.txt> <out folder> [<preview folder>].
-// Writes geometry.ini, config.ini, table.dat, tabletop.bmp, rails.bmp and floor.bmp
-// from one table description (tools/lib/table_design.h); with a preview
-// folder, PNG copies of the pictures to look at.
+// Writes geometry.ini, config.ini, table.dat, tabletop.bmp, rails.bmp, floor.bmp
+// and the balls' number textures the description names ("8.bmp") from one
+// table description (tools/lib/table_design.h); with a preview folder, PNG
+// copies of the pictures to look at.
 
 #include "platform/hostfs.h"
+#include "tools/lib/ball_art.h"
 #include "tools/lib/table_art.h"
 #include "tools/lib/table_design.h"
 
@@ -62,5 +64,18 @@ int main(int argc, char** argv)
         && WritePicture(dir, preview, "tabletop", pictures.tabletop)
         && WritePicture(dir, preview, "rails", pictures.rails)
         && WritePicture(dir, preview, "floor", writers::DrawFloor());
-    return ok ? 0 : 1;
+    if (!ok)
+        return 1;
+    for (const std::string& name : description.textures) {
+        const int number = writers::NumberOfTextureName(name);
+        writers::Image texture;
+        if (number == 0 || !writers::DrawNumberTexture(number, &texture, &error)) {
+            std::fprintf(
+                stderr, "%s: no picture for the texture %s %s\n", argv[1], name.c_str(), error.c_str());
+            return 1;
+        }
+        if (!WritePicture(dir, preview, name.substr(0, name.size() - 4), texture))
+            return 1;
+    }
+    return 0;
 }

@@ -19,6 +19,7 @@
 #include "game/view/shaders.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "game/view/textures.h"
 
 #include <new>
 
@@ -56,6 +57,9 @@ void InstallTableView(FrontEnd& fe)
         }
     };
     fe.PrepareRailGeometry = PrepareRailGeometry;
+    fe.ClearTextureCache = ClearTextureCache;
+    fe.LoadTextureCache = LoadTextureCache;
+    fe.AddTexture = AddTexture;
     fe.InitShadowDirections = InitShadowDirections;
     fe.PocketUnderMouse = PocketUnderMouse;
     fe.MousePosition = [] { return Vec2{g_MousePos.x, g_MousePos.y}; };

@@ -93,14 +93,12 @@ void StartGame()
         NameOpponents(game);
 
     RKText::Load(kTipsBase, kTipsFile, 0);
-    LoadTextureCache();
+    LoadTextureCache(game);
     const std::int32_t balls = std::clamp(game.NumBalls, 0, kBallCount);
     LoadTableGeometry({game.GetDataFolder(), balls, static_cast<std::uint32_t>(game.textureCount),
         static_cast<std::uint32_t>(game.tablePosition)});
     g_Match.Setup();
-    LoadTablePicture(g_TabletopTexture, "tabletop.bmp");
-    LoadTablePicture(g_FloorTexture, "floor.bmp");
-    LoadTablePicture(g_RailsTexture, "rails.bmp");
+    LoadTablePictures();
 
     g_CueStick = new (std::nothrow) CueStick;
     if (g_CueStick)

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class Sprite;
+struct GameConfig;
 struct TableViewPresets;
 
 // Commands of SelectViewForCueBall besides a preset's index.
@@ -65,6 +66,11 @@ struct FrontEnd {
     // textured renderer.
     void (*SetCameraPresets)(const TableViewPresets& presets) = [](const TableViewPresets&) {};
     void (*PrepareRailGeometry)() = [] {};
+    // The texture cache: emptied, filled with a game's list (and its balls'
+    // indexes), or given one more name (its entry; -1 when it takes none).
+    void (*ClearTextureCache)() = [] {};
+    void (*LoadTextureCache)(const GameConfig& game) = [](const GameConfig&) {};
+    std::int32_t (*AddTexture)(const char* name) = [](const char*) { return -1; };
     void (*InitShadowDirections)() = [] {};
     // The pocket (1..n) whose mouth lies under the mouse, 0 for none.
     std::int32_t (*PocketUnderMouse)() = [] { return 0; };

@@ -27,9 +27,9 @@ std::int32_t g_CushionPointCount = 0;
 Pocket g_Pockets[kMaxPockets] = {};
 std::int32_t g_PocketCount = 0;
 
-TablePicture g_TabletopTexture;
-TablePicture g_RailsTexture;
-TablePicture g_FloorTexture;
+BallTexture g_TabletopTexture;
+BallTexture g_RailsTexture;
+BallTexture g_FloorTexture;
 
 namespace {
 
@@ -40,10 +40,8 @@ constexpr float kPictureCentre = 512.0f;
 constexpr float kUnitToPixel = 12.0f;
 // More than any real geometry.ini; a longer file is taken as damaged.
 constexpr std::int64_t kMaxTextSize = 1 << 20;
-// A 1024 x 1024 24-bit picture is about 3 MiB; the cap only bounds the read.
-constexpr std::int64_t kMaxPictureSize = 16 << 20;
-constexpr std::uint32_t kMapPixelBytes = 3u * kTableMapSize * kTableMapSize;
-constexpr std::size_t kBmpHeaderSize = 54;
+constexpr std::uint32_t kTextNoMemory = 6006;
+constexpr std::uint32_t kPictureBits = 24;
 
 // Everything a reader fills, so that a damaged file leaves no half-read
 // table behind.
@@ -76,16 +74,38 @@ void Commit(const Geometry& g)
 
 TableOverflowHandler g_OverflowHandler = nullptr;
 
-// The tables cannot hold more; the data is beyond what the game plays.
-bool TooMany(std::uint64_t count, std::uint64_t capacity)
+// Data beyond what the game plays: the tables cannot hold it, or the view
+// cannot use it.
+bool Refuse()
 {
-    if (count <= capacity)
-        return false;
     if (g_OverflowHandler != nullptr)
         g_OverflowHandler();
     else
         FatalErrorBoxText(1, LookupText(kTextTableMissing));
     return true;
+}
+
+bool TooMany(std::uint64_t count, std::uint64_t capacity)
+{
+    return count > capacity && Refuse();
+}
+
+// The view commands need the last preset, preset 2 and a count to take a
+// modulo by, so a table has at least three.
+bool BadPresetCount(std::uint64_t count)
+{
+    return (count < kMinViewPresets || count > kMaxViewPresets) && Refuse();
+}
+
+// A view straight down has no screen basis.
+bool AnyPresetVertical(const TableViewPresets& presets)
+{
+    for (std::uint32_t i = 0; i < presets.m_count; ++i) {
+        const ViewPreset& p = presets.m_presets[i];
+        if (p.m_eye.x == p.m_target.x && p.m_eye.y == p.m_target.y)
+            return Refuse();
+    }
+    return false;
 }
 
 Vec2 PixelToTable(float column, float row)
@@ -152,7 +172,7 @@ bool ParseText(TextReader& in, std::int32_t ballCount, Geometry& g)
     long second = 0;
     if (!in.Count(presets) || !in.Long(second))
         return false;
-    if (TooMany(static_cast<std::uint64_t>(presets), kMaxViewPresets))
+    if (BadPresetCount(static_cast<std::uint64_t>(presets)))
         return false;
     g.presets.m_count = static_cast<std::uint32_t>(presets);
     g.presets.m_secondCount = static_cast<std::uint32_t>(second);
@@ -160,6 +180,8 @@ bool ParseText(TextReader& in, std::int32_t ballCount, Geometry& g)
         if (!in.Vec(g.presets.m_presets[i].m_eye) || !in.Vec(g.presets.m_presets[i].m_target))
             return false;
     }
+    if (AnyPresetVertical(g.presets))
+        return false;
     for (std::int32_t i = 0; i < ballCount; ++i) {
         if (!in.Vec(g.rack[i]))
             return false;
@@ -283,7 +305,7 @@ bool ReadBlock(RKFile& file, std::int32_t ballCount, std::uint32_t textureCount,
     std::uint32_t presets = 0;
     if (!ReadU32(file, presets) || !ReadU32(file, g.presets.m_secondCount))
         return false;
-    if (TooMany(presets, kMaxViewPresets))
+    if (BadPresetCount(presets))
         return false;
     g.presets.m_count = presets;
     for (std::uint32_t i = 0; i < presets; ++i) {
@@ -294,6 +316,8 @@ bool ReadBlock(RKFile& file, std::int32_t ballCount, std::uint32_t textureCount,
         if (!ReadVec3(file, g.presets.m_presets[i].m_target))
             return false;
     }
+    if (AnyPresetVertical(g.presets))
+        return false;
     for (std::int32_t i = 0; i < ballCount; ++i) {
         if (!ReadVec3(file, g.rack[i]))
             return false;
@@ -391,14 +415,9 @@ bool LoadTextForm(const TableGeometrySource& source, bool& ok)
 }
 
 // The pixel array of a usable table picture, else null.
-const std::uint8_t* MapPixels(const TablePicture& picture)
+const std::uint8_t* MapPixels(const BallTexture& picture)
 {
-    if (picture.m_width != kTableMapSize || picture.m_height != kTableMapSize || picture.m_bitCount != 24)
-        return nullptr;
-    if (picture.m_pixelOffset > picture.m_file.size()
-        || picture.m_file.size() - picture.m_pixelOffset < kMapPixelBytes)
-        return nullptr;
-    return picture.m_file.data() + picture.m_pixelOffset;
+    return TexturePixels(picture, kTableMapSize, kTableMapSize, kPictureBits);
 }
 
 } // namespace
@@ -479,40 +498,23 @@ bool LoadTableGeometry(const TableGeometrySource& source)
     return ok;
 }
 
-bool SetTablePicture(TablePicture& picture, std::vector<std::uint8_t> file)
+void LoadTablePictures()
 {
-    picture = TablePicture{};
-    if (file.size() < kBmpHeaderSize || file[0] != 'B' || file[1] != 'M')
-        return false;
-    picture.m_pixelOffset = LoadU32(file.data() + 10);
-    picture.m_width = static_cast<std::int32_t>(LoadU32(file.data() + 18));
-    picture.m_height = static_cast<std::int32_t>(LoadU32(file.data() + 22));
-    picture.m_bitCount = static_cast<std::uint16_t>(file[28] | file[29] << 8);
-    picture.m_file = std::move(file);
-    return true;
-}
-
-bool LoadTablePicture(TablePicture& picture, const char* name)
-{
-    picture = TablePicture{};
-    RKFile file;
-    if (!file.Open(name, "rb"))
-        return false;
-    const int size = file.Size();
-    if (size <= 0 || size > kMaxPictureSize)
-        return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (file.Read(bytes.data(), static_cast<std::uint32_t>(size)) != static_cast<std::uint32_t>(size))
-        return false;
-    file.Close();
-    return SetTablePicture(picture, std::move(bytes));
+    LoadTexture("tabletop.bmp", g_TabletopTexture);
+    LoadTexture("floor.bmp", g_FloorTexture);
+    LoadTexture("rails.bmp", g_RailsTexture);
+    // The renderers and the table map address these sizes without looking.
+    const bool fits = MapPixels(g_TabletopTexture) && MapPixels(g_RailsTexture)
+        && TexturePixels(g_FloorTexture, kFloorTextureWidth, g_FloorTexture.m_height, kPictureBits)
+        && g_FloorTexture.m_height > 0;
+    FatalErrorBoxText(!fits, LookupText(kTextNoMemory));
 }
 
 void FreeTablePictures()
 {
-    g_TabletopTexture = TablePicture{};
-    g_RailsTexture = TablePicture{};
-    g_FloorTexture = TablePicture{};
+    g_TabletopTexture = BallTexture{};
+    g_RailsTexture = BallTexture{};
+    g_FloorTexture = BallTexture{};
 }
 
 std::int32_t TableMapAt(float x, float y)

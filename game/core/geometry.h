@@ -5,12 +5,12 @@
 // table block of its "table.dat"; and the table map, the tabletop and rails
 // pictures that tell the physics where the cloth and the rails are.
 
+#include "game/core/balltexture.h"
 #include "game/core/tablelimits.h"
 #include "game/core/vecmath.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class RKFile;
 
@@ -76,7 +76,8 @@ struct TableGeometrySource {
 // Reads the geometry into the globals: the text "geometry.ini" from the
 // game's data folder on disk when it opens, else ReadTableGeometry. False
 // (the globals emptied) for a damaged file; counts beyond the tables'
-// limits and a missing table.dat end the program with text 6010.
+// limits, fewer than three presets, a preset looking straight down and a
+// missing table.dat end the program with text 6010.
 bool LoadTableGeometry(const TableGeometrySource& source);
 // The binary form: the block of "table.dat", found through the volumes.
 bool ReadTableGeometry(const TableGeometrySource& source);
@@ -87,31 +88,21 @@ bool ParseTableGeometryText(const char* text, std::size_t size, std::int32_t bal
 // Empties every geometry global.
 void ClearTableGeometry();
 
-// Test seam for the fuzzers: when set, counts beyond the tables' limits call
+// Test seam for the fuzzers: when set, data the game refuses calls
 // this instead of ending the program, and the read fails. Null restores.
 using TableOverflowHandler = void (*)();
 void SetTableOverflowHandlerForTest(TableOverflowHandler handler);
 
-// One table picture: the whole .bmp file, with what its header says.
-struct TablePicture {
-    std::vector<std::uint8_t> m_file;
-    std::uint32_t m_pixelOffset = 0;
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
-    std::uint16_t m_bitCount = 0;
-};
-
-extern TablePicture g_TabletopTexture;
-extern TablePicture g_RailsTexture;
+extern BallTexture g_TabletopTexture;
+extern BallTexture g_RailsTexture;
 // The floor under the table (512 texels wide, tiling); drawn, never read
 // by the physics.
-extern TablePicture g_FloorTexture;
+extern BallTexture g_FloorTexture;
+inline constexpr std::uint32_t kFloorTextureWidth = 512;
 
-// Takes a .bmp file's bytes and reads its header; false (picture empty) when
-// the header is short or not a bitmap's.
-bool SetTablePicture(TablePicture& picture, std::vector<std::uint8_t> file);
-// Reads name through the library's files into picture.
-bool LoadTablePicture(TablePicture& picture, const char* name);
+// Loads the three table pictures of the current game; a picture of another
+// size or depth than its readers address ends the program with text 6006.
+void LoadTablePictures();
 void FreeTablePictures();
 
 // Off the table (kTableMapOff) outside the pictures or where both are black,

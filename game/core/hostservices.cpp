@@ -4,6 +4,7 @@
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/logicclock.h"
+#include "game/core/match.h"
 #include "game/core/matchstate.h"
 #include "game/core/netstate.h"
 #include "game/core/prefs.h"
@@ -592,9 +593,16 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
         return 0;
     case kCmdCustomBalls:
         return g_Prefs.CustomBalls != 0 ? 1 : 0;
+    case kCmdClearTextures:
+        g_FrontEnd.ClearTextureCache();
+        return 0;
     case kCmdDefaultLooks:
         DefaultLooks();
+        if (g_CurrentGame)
+            g_FrontEnd.LoadTextureCache(*g_CurrentGame);
         return 0;
+    case kCmdAddTexture:
+        return g_FrontEnd.AddTexture(reinterpret_cast<const char*>(a));
     case kCmdTellCurrent:
         return TellCurrentPlayer();
     case kCmdExplosion:
@@ -630,8 +638,7 @@ std::intptr_t HostCommand(std::int32_t code, std::intptr_t a, std::intptr_t b)
     case kCmdPauseMusic:
         return g_SoundManager ? g_SoundManager->PauseMusic(static_cast<std::int32_t>(a)) : 0;
     default:
-        // 14, 26 and 40 do nothing; the texture cache (21, 23) is not
-        // there yet.
+        // 14, 26 and 40 do nothing.
         return 0;
     }
 }

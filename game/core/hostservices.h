@@ -4,8 +4,7 @@
 // the match operations the play screen and the computer players share (the
 // pocket marker, the players' names and places).
 //
-// What waits for other parts: the texture cache (commands 21, 22's reload,
-// 23 answers 0) is not there; the computer players are not there, so no
+// What waits for other parts: the computer players are not there, so no
 // player is a computer player unless a test says so.
 
 #include "game/core/balls.h"

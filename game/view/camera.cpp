@@ -1,12 +1,15 @@
 #include "game/view/camera.h"
 
 #include "game/core/balls.h"
+#include "game/core/errorbox.h"
 #include "game/core/logicclock.h"
 #include "game/core/startup.h"
+#include "game/core/util.h"
 #include "game/view/ballpass.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "game/view/textures.h"
 #include "platform/time.h"
 
 #include <cmath>
@@ -25,6 +28,26 @@ constexpr float kBehindHeight = 35.0f;
 constexpr Vec3 kWorldUp{0.0f, 0.0f, 1.0f};
 
 CameraPlayScreen s_playScreen;
+
+constexpr std::uint32_t kTextTableBufferLock = 6007;
+
+// The preset's stored background into the table buffer, or rendered when
+// its image cannot be read. Before the display binds the table buffer there
+// is no background to show.
+void ShowStoredBackground(std::uint32_t preset, const char* lockFailure)
+{
+    if (g_TableBuffer.m_kind == kViewUnbound)
+        return;
+    std::uint16_t* pixels = g_TableBuffer.Lock();
+    if (!pixels) {
+        FatalErrorBoxText(1, lockFailure);
+        return;
+    }
+    const bool read = ReadViewImage(static_cast<int>(preset), pixels);
+    g_TableBuffer.Unlock();
+    if (!read)
+        RedrawTable();
+}
 
 } // namespace
 
@@ -74,11 +97,11 @@ void Camera::ChoosePreset(std::uint32_t i)
     g_AutoView = 1;
     m_eye = m_presetEye[i];
     LookAt(m_presetTarget[i]);
-    // The preset's stored background would be read here; the balls and the
-    // cue are drawn anew for the new view either way.
+    ShowStoredBackground(i, LookupText(kTextTableBufferLock));
     CopyTableBufferToBackBuffer();
     InvalidateScreen();
     g_PresentFrame(1);
+    // The balls and the cue are drawn anew for the new view.
     InvalidateBallSprites();
     g_CueSprite.m_valid = 0;
 }
@@ -96,12 +119,13 @@ void Camera::SelectViewForCueBall(std::uint32_t command)
         LookAt(target);
         RedrawTable();
         g_AutoView = 0;
-    } else if (m_presetCount != 0) {
+    } else {
+        // The geometry reader lets no table have fewer than three presets.
         std::uint32_t i = command % m_presetCount;
         if (command == kViewLastPreset)
             i = m_presetCount - 1;
         else if (command == kViewFallback)
-            i = 2 % m_presetCount;
+            i = 2;
         ChoosePreset(i);
     }
     s_playScreen.viewChanged();
@@ -109,8 +133,6 @@ void Camera::SelectViewForCueBall(std::uint32_t command)
 
 void Camera::ReturnToNearestView()
 {
-    if (m_presetCount == 0)
-        return;
     if (g_PauseStart == 0)
         g_PauseStart = plat::timeGetTime();
     std::uint32_t chosen = 0;
@@ -122,8 +144,17 @@ void Camera::ReturnToNearestView()
             chosen = i;
         }
     }
-    ChoosePreset(chosen);
+    m_currentPreset = chosen;
+    m_eye = m_presetEye[chosen];
+    LookAt(m_presetTarget[chosen]);
+    ShowStoredBackground(chosen, "Failed to locked TableBuffer!");
+    g_AutoView = 1;
+    // With g_AutoView set the ball pass cannot come back here.
+    InvalidateBallSprites();
     RenderBalls();
+    CopyTableBufferToBackBuffer();
+    InvalidateScreen();
+    g_PresentFrame(1);
     InvalidateBallSprites();
     s_playScreen.viewChanged();
     // The time spent changing the view is left out of the game's time.
@@ -137,7 +168,7 @@ bool Camera::IsViewButtonActive(std::uint32_t id) const
 {
     switch (id) {
     case kViewLastPreset:
-        return g_AutoView == 1 && m_presetCount != 0 && m_currentPreset == m_presetCount - 1;
+        return g_AutoView == 1 && m_currentPreset == m_presetCount - 1;
     case kViewFallback:
         return g_AutoView == 1 && m_currentPreset == 2;
     case kViewBehindCueBall:
@@ -150,9 +181,18 @@ bool Camera::IsViewButtonActive(std::uint32_t id) const
 void Camera::PrerenderViews()
 {
     for (std::uint32_t i = 0; i < m_presetCount; ++i) {
+        if (ViewImageExists(static_cast<int>(i)))
+            continue;
         m_eye = m_presetEye[i];
         LookAt(m_presetTarget[i]);
         RedrawTable();
+        // A table buffer that does not lock gives a null address, and
+        // nothing is written.
+        WriteViewImage(static_cast<int>(i), g_TableBuffer.Lock());
+        g_TableBuffer.Unlock();
+        CopyTableBufferToBackBuffer();
+        InvalidateScreen();
+        g_PresentFrame(1);
     }
 }
 

@@ -11,9 +11,8 @@ struct BallState;
 
 inline constexpr std::uint32_t kMaxCameraPresets = 16;
 
-// The view's basis, projection and presets are real; showing a preset's
-// stored background waits for the view images of the table renderer, so a
-// chosen preset changes the view but draws nothing yet.
+// A preset's background is read from its view image (rendered when the
+// image cannot be read); a free view's background is rendered.
 class Camera {
 public:
     // The start-up view: from (1, 0, 140), one unit off the vertical, at
@@ -36,8 +35,8 @@ public:
     void ReturnToNearestView();
     // Whether the play screen's camera button id is lit.
     bool IsViewButtonActive(std::uint32_t id) const;
-    // Renders and keeps the background of every preset, and leaves the
-    // camera on the last one. Nothing is rendered yet.
+    // Renders and keeps the background of every preset that has no view
+    // image yet, and leaves the camera on the last one rendered.
     void PrerenderViews();
 
     Vec3 m_eye{1.0f, 0.0f, 140.0f};

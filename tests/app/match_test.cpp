@@ -12,6 +12,7 @@
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
 #include "game/view/camera.h"
+#include "game/view/textures.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/path.h"
@@ -59,14 +60,19 @@ TEST_F(MatchStartEnd, StartBuildsTheMatchEndTakesItDownOnce)
         StartGame();
         const bool built = g_InGame && g_Match.m_state == 13 && g_GameScreen && g_CueStick
             && RKText::GetString(3000) != nullptr && g_PocketCount == 6 && TableMapAt(0.0f, 0.0f) == 0
-            && g_Camera->m_eye.y == 98.0f && g_AutoView == 0;
+            && g_Camera->m_eye.y == 98.0f
+            && g_AutoView == 0
+            // The game's fifteen number textures, each ball at its own.
+            && g_TextureCache.count == 15 && g_Balls[0].m_texture == -1 && g_Balls[8].m_texture == 7
+            && std::strcmp(g_TextureCache.names[7], "8.bmp") == 0;
         // A second start tears the first match down before it builds anew.
         g_CueStick->m_strokeState = kStrokeShot;
         StartGame();
         const bool rebuilt = g_InGame && g_CueStick && g_CueStick->m_strokeState == kStrokeIdle;
         EndGame();
         const bool down = !g_InGame && !g_GameScreen && !g_CueStick && RKText::GetString(3000) == nullptr
-            && TableMapAt(0.0f, 0.0f) == kTableMapOff && !RKFileExists("tabletop.bmp", false);
+            && g_TextureCache.count == 0 && TableMapAt(0.0f, 0.0f) == kTableMapOff
+            && !RKFileExists("tabletop.bmp", false);
         EndGame(); // a second end does nothing
         std::fprintf(stderr, "built %d rebuilt %d down %d again %d\n", built, rebuilt, down, !g_InGame);
         std::exit(0);

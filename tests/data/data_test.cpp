@@ -1,5 +1,7 @@
 // The program folder the build makes: every file and text id the program
 // opens or looks up is there, read back the way start-up reads it.
+#include "game/core/balltexture.h"
+#include "platform/inifile.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/text.h"
@@ -48,6 +50,7 @@ const ExpectedText kExpectedTexts[] = {
     {6002, -1},
     {6005, -1},
     {6006, 0},
+    {6007, 0},
     {6008, 0},
     {6009, 0},
     {6010, 0},
@@ -205,6 +208,50 @@ TEST_F(ProgramFolder, EverySpriteIsThereAndReadsAsASpriteFile)
         EXPECT_GE(frames, e.minFrames) << e.name;
         EXPECT_LE(frames, e.maxFrames) << e.name;
     }
+}
+
+TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
+{
+    ASSERT_EQ(RKMountVolume((GameDir() + "\\volumes\\games\\stripesolid.rkv").c_str(), 10), 0);
+    auto load = [](const std::string& name) {
+        BallTexture t;
+        RKFile file;
+        if (!file.Open(name.c_str(), "rb"))
+            return t;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+        if (file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size())
+            DecodeBmpTexture(std::move(bytes), t);
+        return t;
+    };
+    for (const char* table : {"tabletop.bmp", "rails.bmp"})
+        EXPECT_NE(TexturePixels(load(table), 1024, 1024, 24), nullptr) << table;
+
+    // The texture cache's list: every name a 64 x 64 picture of the volume,
+    // and every numbered ball pointing at its own number, the cue ball at none.
+    const std::string config = GameDir() + "\\Data\\stripesolid\\config.ini";
+    const int count = plat::GetPrivateProfileInt("TextureCache", "Count", 0, config.c_str());
+    ASSERT_EQ(count, 15);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[64] = {};
+        plat::GetPrivateProfileString(
+            "TextureCache", ("cache" + std::to_string(i)).c_str(), "", name, sizeof name, config.c_str());
+        names.push_back(name);
+        const BallTexture t = load(name);
+        const std::uint8_t* texels = TexturePixels(t, 64, 64, 24);
+        ASSERT_NE(texels, nullptr) << name;
+        EXPECT_EQ(texels[0], 240) << name << ": the corner is the ball's white";
+        EXPECT_EQ(texels[2], 244) << name;
+    }
+    EXPECT_EQ(plat::GetPrivateProfileInt("TextureCache", "index0", 0, config.c_str()), -1);
+    for (int ball = 1; ball < 16; ++ball) {
+        const int index = plat::GetPrivateProfileInt(
+            "TextureCache", ("index" + std::to_string(ball)).c_str(), -1, config.c_str());
+        ASSERT_GE(index, 0) << ball;
+        ASSERT_LT(index, count) << ball;
+        EXPECT_EQ(names[static_cast<std::size_t>(index)], std::to_string(ball) + ".bmp");
+    }
+    RKUnmountVolumes(10);
 }
 
 } // namespace

@@ -87,12 +87,16 @@ protected:
     }
 
     // Where table.dat's geometry block starts: after its game header.
-    static std::uint32_t TableBlockPosition()
+    // Where the block starts after table.dat's header, and the header's
+    // texture count (the names the block starts with).
+    static std::uint32_t TableBlockPosition(std::uint32_t* textures)
     {
         RKFile file;
         EXPECT_TRUE(file.Open("table.dat", "rb"));
         std::uint8_t fixed[32];
         EXPECT_EQ(file.Read(fixed, sizeof fixed), sizeof fixed);
+        *textures
+            = fixed[16] | fixed[17] << 8 | fixed[18] << 16 | static_cast<std::uint32_t>(fixed[19]) << 24;
         char name[64];
         file.ReadString(name, 64);
         file.ReadString(name, 32);
@@ -115,7 +119,10 @@ TEST_F(EightBallTable, TextAndBinaryForms_Agree)
 {
     const GeometrySnapshot text = GeometrySnapshot::Take();
     ClearTableGeometry();
-    ASSERT_TRUE(ReadTableGeometry({"stripesolid", kBallCount, 0, TableBlockPosition()}));
+    std::uint32_t textures = 0;
+    const std::uint32_t position = TableBlockPosition(&textures);
+    EXPECT_EQ(textures, 15u);
+    ASSERT_TRUE(ReadTableGeometry({"stripesolid", kBallCount, textures, position}));
     const GeometrySnapshot binary = GeometrySnapshot::Take();
     EXPECT_EQ(text.words, binary.words);
 }
@@ -214,11 +221,11 @@ TEST_F(EightBallTable, Map_ClothWhereverABallCanBeRailBehindOffBeyond)
         EXPECT_EQ(TableMapAt(g_Pockets[i].m_centre.x, g_Pockets[i].m_centre.y), kTableMapCloth)
             << "pocket " << i;
     // The floor under the table: 512 texels wide, at least 416 rows.
-    TablePicture floor;
-    ASSERT_TRUE(LoadTablePicture(floor, "floor.bmp"));
-    EXPECT_EQ(floor.m_width, 512);
-    EXPECT_GE(floor.m_height, 416);
-    EXPECT_EQ(floor.m_bitCount, 24);
+    BallTexture floor;
+    LoadTexture("floor.bmp", floor);
+    EXPECT_EQ(floor.m_width, 512u);
+    EXPECT_GE(floor.m_height, 416u);
+    EXPECT_NE(TexturePixels(floor, 512, floor.m_height, 24), nullptr);
     // The wood between the sights, and the floor past the rail.
     EXPECT_EQ(TableMapAt(kHalfLength / 8, kHalfWidth + 3.5f), kTableMapRail);
     EXPECT_EQ(TableMapAt(-kHalfLength - 3.5f, 1.0f), kTableMapRail);

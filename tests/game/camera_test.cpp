@@ -5,6 +5,9 @@
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/cursor.h"
+#include "game/view/textures.h"
+#include "tests/game/picture_files.h"
+#include "tests/game/view_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,11 @@ TEST_F(CameraTest, StartView_LooksAtTheOriginThroughTheScreenCentre)
     EXPECT_NEAR(p.x, 400.0f, 1e-3f);
     EXPECT_NEAR(p.y, 300.0f, 1e-3f);
     EXPECT_NEAR(c.m_pixelStep, 1.0f / 894.88f, 1e-9f);
+    m_camera.m_eye = {-12.0f, 30.0f, 20.0f};
+    m_camera.LookAt({3.0f, -4.0f, 1.0f});
+    const Vec2 ahead = m_camera.Project(Add3(m_camera.m_eye, m_camera.m_forward));
+    EXPECT_NEAR(ahead.x, 400.0f, 1e-3f) << "eye + forward";
+    EXPECT_NEAR(ahead.y, 300.0f, 1e-3f);
     // Looking toward -x from above +x, screen right is the world's +y.
     EXPECT_GT(c.m_right.y, 0.99f);
 }
@@ -55,8 +63,11 @@ TEST_F(CameraTest, ProjectAndUnproject_RoundTripOnTheBallPlane)
     // The top row of a low view looks over the horizon.
     m_camera.m_eye = {0.0f, -60.0f, 2.0f};
     m_camera.LookAt({0.0f, 0.0f, 2.0f});
-    Vec3 none{};
+    Vec3 none{7.0f, 8.0f, 9.0f};
     EXPECT_FALSE(m_camera.Unproject(400.0f, 0.0f, &none));
+    EXPECT_FALSE(m_camera.Unproject(400.0f, 300.0f, &none)) << "a level ray";
+    EXPECT_EQ(none.x, 7.0f) << "the output untouched";
+    EXPECT_EQ(none.z, 9.0f);
 }
 
 TEST_F(CameraTest, Commands_ChooseTheViewAndLightTheirButtons)
@@ -86,6 +97,42 @@ TEST_F(CameraTest, Commands_ChooseTheViewAndLightTheirButtons)
     EXPECT_NEAR(m_camera.m_eye.x, -20.0f - (30.0f / 3.0f + 40.0f), 1e-4f);
     EXPECT_EQ(BallPassCallsForTest().redrawTable, 1);
     EXPECT_EQ(g_ShotGuideDirty, 1);
+}
+
+TEST_F(CameraTest, FourPresets_CommandsModuloTheCount)
+{
+    m_camera.m_presetCount = 4;
+    const std::pair<std::uint32_t, std::uint32_t> presets[] = {{5, 1}, {69, 3}, {70, 2}, {4, 0}};
+    for (const auto& [command, preset] : presets) {
+        m_camera.SelectViewForCueBall(command);
+        EXPECT_EQ(m_camera.m_currentPreset, preset) << command;
+    }
+    // The free view keeps the number of the preset it left.
+    m_camera.SelectViewForCueBall(3);
+    m_camera.SelectViewForCueBall(71);
+    EXPECT_TRUE(m_camera.IsViewButtonActive(3));
+    EXPECT_FALSE(m_camera.IsViewButtonActive(69)) << "a free camera";
+}
+
+TEST_F(CameraTest, ReturnToNearestView_PresetZeroUnlessAnotherIsStrictlyBetter)
+{
+    // Presets 0, 2 and 3 look the same way; 1 looks elsewhere.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        m_camera.m_presetEye[i] = {0.0f, -60.0f - 5.0f * static_cast<float>(i), 40.0f};
+        m_camera.m_presetTarget[i] = {0.0f, 0.0f - 5.0f * static_cast<float>(i), 40.0f - 40.0f};
+    }
+    m_camera.m_presetEye[1] = {60.0f, 0.0f, 40.0f};
+    m_camera.m_presetTarget[1] = {0.0f, 0.0f, 0.0f};
+    m_camera.m_presetCount = 4;
+    m_camera.m_eye = {0.0f, -90.0f, 40.0f};
+    m_camera.LookAt({0.0f, -30.0f, 0.0f});
+    m_camera.ReturnToNearestView();
+    EXPECT_EQ(m_camera.m_currentPreset, 0u) << "ties keep the lower index";
+    m_camera.m_eye = {70.0f, 5.0f, 40.0f};
+    m_camera.LookAt({0.0f, 0.0f, 0.0f});
+    m_camera.ReturnToNearestView();
+    EXPECT_EQ(m_camera.m_currentPreset, 1u);
+    EXPECT_EQ(m_camera.m_eye.x, 60.0f);
 }
 
 TEST_F(CameraTest, ReturnToNearestView_ThePresetLookingMostAlike)
@@ -133,6 +180,102 @@ TEST_F(CameraTest, BallViewMatrix_AnOrthonormalTurn)
             ball.m_viewMatrix.m[3 * j], ball.m_viewMatrix.m[3 * j + 1], ball.m_viewMatrix.m[3 * j + 2]};
         EXPECT_NEAR(Dot3(r, q), 0.0f, 1e-4f) << i;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Stored backgrounds
+
+class CameraBackgroundTest : public CameraTest {
+protected:
+    CameraBackgroundTest() { m_camera.m_presetCount = 4; }
+    // A picture told apart by its preset.
+    void FillForPreset(std::uint32_t i)
+    {
+        for (std::size_t p = 0; p < m_buffer.m_pixels.size(); ++p)
+            m_buffer.m_pixels[p] = static_cast<std::uint16_t>((p * 7 + i * 1000) & 0x7FFF);
+    }
+    bool HoldsPreset(std::uint32_t i) const
+    {
+        for (std::size_t p = 0; p < m_buffer.m_pixels.size(); p += 997) {
+            if (m_buffer.m_pixels[p] != static_cast<std::uint16_t>((p * 7 + i * 1000) & 0x7FFF))
+                return false;
+        }
+        return true;
+    }
+
+    testpictures::ErrorTexts m_texts;
+    testview::GameFolder m_folder;
+    testview::MemoryTableBuffer m_buffer;
+};
+
+TEST_F(CameraBackgroundTest, EachPreset_ShowsItsOwnImage)
+{
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        FillForPreset(i);
+        WriteViewImage(static_cast<int>(i), m_buffer.m_pixels.data());
+    }
+    for (std::uint32_t i : {2u, 0u, 3u, 1u}) {
+        std::fill(m_buffer.m_pixels.begin(), m_buffer.m_pixels.end(), 0);
+        m_camera.SelectViewForCueBall(i);
+        EXPECT_TRUE(HoldsPreset(i)) << i;
+    }
+    EXPECT_EQ(BallPassCallsForTest().redrawTable, 0) << "read, not rendered";
+    EXPECT_EQ(g_TableBuffer.m_locked, 0) << "unlocked again";
+
+    g_AutoView = 0;
+    m_camera.m_eye = m_camera.m_presetEye[3];
+    m_camera.LookAt({2.0f, 1.0f, 0.0f});
+    m_camera.ReturnToNearestView();
+    EXPECT_EQ(m_camera.m_currentPreset, 3u);
+    EXPECT_TRUE(HoldsPreset(3));
+    EXPECT_EQ(BallPassCallsForTest().renderBalls, 1);
+}
+
+TEST_F(CameraBackgroundTest, MissingImage_RenderedWithoutABox)
+{
+    m_camera.SelectViewForCueBall(1);
+    EXPECT_EQ(BallPassCallsForTest().redrawTable, 1);
+    EXPECT_TRUE(plat::MessageBoxRecords().empty());
+}
+
+TEST_F(CameraBackgroundTest, PrerenderViews_WritesOnlyTheMissingImages)
+{
+    FillForPreset(1);
+    WriteViewImage(1, m_buffer.m_pixels.data());
+    FillForPreset(9);
+    m_camera.PrerenderViews();
+    EXPECT_EQ(BallPassCallsForTest().redrawTable, 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ViewImageExists(i)) << i;
+    EXPECT_EQ(m_camera.m_eye.x, m_camera.m_presetEye[3].x) << "left on the last one rendered";
+    std::fill(m_buffer.m_pixels.begin(), m_buffer.m_pixels.end(), 0);
+    m_camera.SelectViewForCueBall(1);
+    EXPECT_TRUE(HoldsPreset(1)) << "an image once written is kept";
+    m_camera.SelectViewForCueBall(2);
+    EXPECT_TRUE(HoldsPreset(9));
+}
+
+TEST_F(CameraBackgroundTest, UnboundTableBuffer_NothingReadOrWritten)
+{
+    g_TableBuffer = SurfaceView{};
+    m_camera.PrerenderViews();
+    EXPECT_FALSE(ViewImageExists(0));
+    m_camera.SelectViewForCueBall(0);
+    m_camera.ReturnToNearestView();
+    EXPECT_EQ(BallPassCallsForTest().redrawTable, 4) << "the prerendering only";
+}
+
+TEST_F(CameraBackgroundTest, TableBufferThatDoesNotLock_Ends)
+{
+    // A surface that is bound but answers no address.
+    static DDSurface s_surface;
+    g_TableBuffer.m_kind = kViewSurface;
+    g_TableBuffer.m_surface = &s_surface;
+    testpictures::ExpectEndsWithBox([this] { m_camera.SelectViewForCueBall(1); }, "no table buffer");
+    testpictures::ExpectEndsWithBox(
+        [this] { m_camera.ReturnToNearestView(); }, "Failed to locked TableBuffer!");
+    while (RKText::Release(6000)) { }
+    RKNameTable::Shutdown();
 }
 
 } // namespace

@@ -39,11 +39,12 @@ float RowToY(float row)
 // Text form
 
 struct TextCounts {
-    int presets = 1;
+    int presets = 3;
     int balls = 2;
     int edges = 4;
     int points = 3;
     int pockets = 2;
+    bool vertical = false; // the last preset looks straight down
 };
 
 // A square table, corners at pixels 100 and 900, inner points 24 pixels in;
@@ -51,8 +52,10 @@ struct TextCounts {
 std::string GeometryText(const TextCounts& c)
 {
     std::string t = std::to_string(c.presets) + " 7\n";
-    for (int i = 0; i < c.presets; ++i)
-        t += std::to_string(i) + " 1.5 40\n" + std::to_string(i) + " -1.5 0\n";
+    for (int i = 0; i < c.presets; ++i) {
+        const bool down = c.vertical && i == c.presets - 1;
+        t += std::to_string(i) + " 1.5 40\n" + std::to_string(i) + (down ? " 1.5 0\n" : " -1.5 0\n");
+    }
     for (int i = 0; i < c.balls; ++i)
         t += std::to_string(i) + ".25 -2 1\n";
     t += "-20 0 1  -20 5 1\n";
@@ -106,7 +109,7 @@ protected:
 TEST_F(GeometryTest, Text_ConvertsPixelsAndKeepsTableUnits)
 {
     ASSERT_TRUE(Parse(GeometryText({}), 2));
-    EXPECT_EQ(g_TableViewPresets.m_count, 1u);
+    EXPECT_EQ(g_TableViewPresets.m_count, 3u);
     EXPECT_EQ(g_TableViewPresets.m_secondCount, 7u);
     EXPECT_FLOAT_EQ(g_TableViewPresets.m_presets[0].m_eye.z, 40.0f);
     EXPECT_FLOAT_EQ(g_TableViewPresets.m_presets[0].m_target.y, -1.5f);
@@ -179,7 +182,7 @@ TEST_F(GeometryTest, Text_EveryCutShort_FailsAndLeavesTablesEmpty)
 
 TEST_F(GeometryTest, Text_Damaged_Fails)
 {
-    EXPECT_FALSE(Parse("1 0 eye", 2));
+    EXPECT_FALSE(Parse("3 0 eye", 2));
     EXPECT_FALSE(Parse("-1 0", 0)) << "negative preset count";
     std::string text = GeometryText({});
     text[text.find("\n3\n") + 1] = '-'; // outline count -3
@@ -198,9 +201,10 @@ struct OverCapacityCase {
 
 class GeometryCapacityTest : public GeometryTest, public testing::WithParamInterface<OverCapacityCase> { };
 
-TextCounts With(int presets, int balls, int edges, int points, int pockets)
+TextCounts With(int presets, int balls, int edges, int points, int pockets, bool vertical = false)
 {
     TextCounts c;
+    c.vertical = vertical;
     c.presets = presets;
     c.balls = balls;
     c.edges = edges;
@@ -227,9 +231,11 @@ TEST_P(GeometryCapacityTest, Text_EndsWithFatalError)
 
 INSTANTIATE_TEST_SUITE_P(Geometry, GeometryCapacityTest,
     testing::Values(OverCapacityCase{"Presets17", With(17, 2, 4, 3, 2)},
-        OverCapacityCase{"Balls17", With(1, 17, 4, 3, 2)}, OverCapacityCase{"Edges27", With(1, 2, 27, 3, 2)},
-        OverCapacityCase{"Points100", With(1, 2, 4, 100, 2)},
-        OverCapacityCase{"Pockets11", With(1, 2, 4, 3, 11)}),
+        OverCapacityCase{"Presets0", With(0, 2, 4, 3, 2)}, OverCapacityCase{"Presets2", With(2, 2, 4, 3, 2)},
+        OverCapacityCase{"PresetStraightDown", With(3, 2, 4, 3, 2, true)},
+        OverCapacityCase{"Balls17", With(3, 17, 4, 3, 2)}, OverCapacityCase{"Edges27", With(3, 2, 27, 3, 2)},
+        OverCapacityCase{"Points100", With(3, 2, 4, 100, 2)},
+        OverCapacityCase{"Pockets11", With(3, 2, 4, 3, 11)}),
     [](const testing::TestParamInfo<OverCapacityCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -264,11 +270,12 @@ private:
 };
 
 struct BlockCounts {
-    std::uint32_t presets = 2;
+    std::uint32_t presets = 3;
     std::uint32_t edges = 3;
     std::uint32_t points = 4;
     std::uint32_t pockets = 2;
     std::int32_t balls = 2;
+    bool vertical = false; // the last preset looks straight down
 };
 
 // Two texture names (one longer than any read buffer), then the block.
@@ -281,8 +288,10 @@ std::string TableBlock(const BlockCounts& c)
     b.U32(c.presets).U32(9);
     for (std::uint32_t i = 0; i < c.presets; ++i)
         b.F32(1).F32(2).F32(30.0f + i);
-    for (std::uint32_t i = 0; i < c.presets; ++i)
-        b.F32(-1).F32(-2).F32(float(i));
+    for (std::uint32_t i = 0; i < c.presets; ++i) {
+        const bool down = c.vertical && i + 1 == c.presets;
+        b.F32(down ? 1 : -1).F32(down ? 2 : -2).F32(float(i));
+    }
     for (int i = 0; i < c.balls; ++i)
         b.F32(float(i)).F32(-float(i)).F32(1);
     b.F32(-20).F32(-5).F32(1).F32(-20).F32(5).F32(1);
@@ -326,7 +335,7 @@ protected:
 TEST_F(GeometryBinaryTest, Block_ReadAsStored)
 {
     ASSERT_TRUE(Read(TableBlock({})));
-    EXPECT_EQ(g_TableViewPresets.m_count, 2u);
+    EXPECT_EQ(g_TableViewPresets.m_count, 3u);
     EXPECT_EQ(g_TableViewPresets.m_secondCount, 9u);
     EXPECT_EQ(g_TableViewPresets.m_presets[1].m_eye.z, 31.0f) << "all eyes first";
     EXPECT_EQ(g_TableViewPresets.m_presets[1].m_target.z, 1.0f) << "then all targets";
@@ -351,13 +360,11 @@ TEST_F(GeometryBinaryTest, Block_PocketCountFollowsFactorFieldOneByteShort)
     EXPECT_EQ(g_Pockets[1].m_radius, 1.5f);
 }
 
-TEST_F(GeometryBinaryTest, Block_NoPresetsAndNoOutline)
+TEST_F(GeometryBinaryTest, Block_NoOutline)
 {
     BlockCounts c;
-    c.presets = 0;
     c.points = 0;
     ASSERT_TRUE(Read(TableBlock(c)));
-    EXPECT_EQ(g_TableViewPresets.m_count, 0u);
     EXPECT_EQ(g_CushionPointCount, 0);
     EXPECT_EQ(g_PocketCount, 2) << "an empty outline has no factor bytes";
 }
@@ -391,9 +398,11 @@ struct BlockCapacityCase {
     BlockCounts counts;
 };
 
-BlockCounts Counts(std::uint32_t presets, std::uint32_t edges, std::uint32_t points, std::uint32_t pockets)
+BlockCounts Counts(std::uint32_t presets, std::uint32_t edges, std::uint32_t points, std::uint32_t pockets,
+    bool vertical = false)
 {
     BlockCounts c;
+    c.vertical = vertical;
     c.presets = presets;
     c.edges = edges;
     c.points = points;
@@ -422,9 +431,11 @@ TEST_P(GeometryBlockCapacityTest, Block_EndsWithFatalError)
 
 INSTANTIATE_TEST_SUITE_P(Geometry, GeometryBlockCapacityTest,
     testing::Values(BlockCapacityCase{"Presets17", Counts(17, 3, 4, 2)},
-        BlockCapacityCase{"Edges27", Counts(2, 27, 4, 2)},
-        BlockCapacityCase{"Points101", Counts(2, 3, 101, 2)},
-        BlockCapacityCase{"Pockets11", Counts(2, 3, 4, 11)}),
+        BlockCapacityCase{"Presets0", Counts(0, 3, 4, 2)}, BlockCapacityCase{"Presets2", Counts(2, 3, 4, 2)},
+        BlockCapacityCase{"PresetStraightDown", Counts(3, 3, 4, 2, true)},
+        BlockCapacityCase{"Edges27", Counts(3, 27, 4, 2)},
+        BlockCapacityCase{"Points101", Counts(3, 3, 101, 2)},
+        BlockCapacityCase{"Pockets11", Counts(3, 3, 4, 11)}),
     [](const testing::TestParamInfo<BlockCapacityCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -550,8 +561,8 @@ TEST_P(TableMapTest, Classifies)
     std::vector<std::uint8_t> rails = Bitmap(1024, 1024, 24);
     SetPixel(top, c.column, c.row, c.top, c.top, c.top);
     SetPixel(rails, c.column, c.row, c.rails, c.rails, c.rails);
-    ASSERT_TRUE(SetTablePicture(g_TabletopTexture, top));
-    ASSERT_TRUE(SetTablePicture(g_RailsTexture, rails));
+    ASSERT_EQ(DecodeBmpTexture(top, g_TabletopTexture), PictureRead::Ok);
+    ASSERT_EQ(DecodeBmpTexture(rails, g_RailsTexture), PictureRead::Ok);
     EXPECT_EQ(TableMapAt(c.x, c.y), c.expected);
 }
 
@@ -575,7 +586,7 @@ TEST(TableMapPictures, SumOfThreeBytesAboveTwo_Cloth)
     std::vector<std::uint8_t> top = Bitmap(1024, 1024, 24);
     SetPixel(top, 20, 30, 1, 1, 0);
     SetPixel(top, 21, 30, 0, 0, 3);
-    ASSERT_TRUE(SetTablePicture(g_TabletopTexture, top));
+    ASSERT_EQ(DecodeBmpTexture(top, g_TabletopTexture), PictureRead::Ok);
     EXPECT_EQ(TableMapAt(At(20), At(30)), kTableMapOff);
     EXPECT_EQ(TableMapAt(At(21), At(30)), kTableMapCloth);
     FreeTablePictures();
@@ -583,36 +594,30 @@ TEST(TableMapPictures, SumOfThreeBytesAboveTwo_Cloth)
 
 TEST(TableMapPictures, MapsNot1024By24Bit_CountAsBlack)
 {
+    // Pictures that read but are not the map's size or depth.
     struct Shape {
         std::int32_t width;
         std::int32_t height;
         std::uint16_t bits;
     };
-    for (const Shape s : {Shape{512, 1024, 24}, Shape{1024, -1024, 24}, Shape{1024, 1024, 32}}) {
+    for (const Shape s : {Shape{512, 1024, 24}, Shape{1024, 1023, 24}, Shape{1024, 1024, 16}}) {
         std::vector<std::uint8_t> top = Bitmap(s.width, s.height, s.bits);
         SetPixel(top, 512, 512, 9, 9, 9);
-        ASSERT_TRUE(SetTablePicture(g_TabletopTexture, top));
+        ASSERT_EQ(DecodeBmpTexture(top, g_TabletopTexture), PictureRead::Ok);
         EXPECT_EQ(TableMapAt(At(512), At(512)), kTableMapOff)
             << s.width << " x " << s.height << " x " << s.bits;
     }
-    std::vector<std::uint8_t> cut = Bitmap(1024, 1024, 24);
-    SetPixel(cut, 0, 0, 9, 9, 9);
-    cut.resize(cut.size() - 1);
-    ASSERT_TRUE(SetTablePicture(g_TabletopTexture, cut));
-    EXPECT_EQ(TableMapAt(At(0), At(0)), kTableMapOff) << "pixel array one byte short";
-    EXPECT_FALSE(SetTablePicture(g_TabletopTexture, std::vector<std::uint8_t>(53, 'B')));
-    EXPECT_EQ(TableMapAt(At(0), At(0)), kTableMapOff);
     FreeTablePictures();
 }
 
-TEST(TableMapPictures, LoadTablePicture_ReadsTheWholeFile)
+TEST(TableMapPictures, LoadTexture_ReadsTheWholeFile)
 {
     testsupport::TempDir dir;
     std::vector<std::uint8_t> rails = Bitmap(1024, 1024, 24);
     SetPixel(rails, 600, 400, 50, 0, 0);
     dir.Write("rails.bmp", std::string(rails.begin(), rails.end()));
-    ASSERT_TRUE(LoadTablePicture(g_RailsTexture, plat::ToDosPath(dir.File("rails.bmp")).c_str()));
+    LoadTexture(plat::ToDosPath(dir.File("rails.bmp")).c_str(), g_RailsTexture);
+    EXPECT_EQ(g_RailsTexture.m_data.size(), rails.size());
     EXPECT_EQ(TableMapAt(At(600), At(400)), kTableMapRail);
-    EXPECT_FALSE(LoadTablePicture(g_TabletopTexture, plat::ToDosPath(dir.File("none.bmp")).c_str()));
     FreeTablePictures();
 }

@@ -46,7 +46,7 @@ protected:
         std::memcpy(m_saved, g_Balls, sizeof g_Balls);
         std::memset(g_Balls, 0, sizeof g_Balls);
         ClearTableGeometry();
-        ASSERT_TRUE(SetTablePicture(g_TabletopTexture, Picture(true)));
+        ASSERT_EQ(DecodeBmpTexture(Picture(true), g_TabletopTexture), PictureRead::Ok);
         ClearAnyBallMovingForTest();
         g_LogicClock = LogicClock{};
     }

@@ -6,6 +6,7 @@
 #include "game/core/physics.h"
 #include "game/core/util.h"
 #include "platform/path.h"
+#include "rigkit/file.h"
 #include "rigkit/random.h"
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
@@ -28,6 +29,13 @@ void InstallEightBall(const std::string& gameDir, const std::string& programDir)
         fs::copy(fs::path(gameDir) / part, fs::path(programDir) / part,
             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
+    // A program folder of its own starts without view images: a test
+    // renders and writes its own, never into the built folder.
+    for (const auto& entry : fs::directory_iterator(fs::path(programDir) / "Data/stripesolid")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("qcam", 0) == 0 && entry.path().extension() == ".raw")
+            fs::remove(entry.path());
+    }
 }
 
 bool LoadEightBallTable(const std::string& gameDir)
@@ -38,9 +46,12 @@ bool LoadEightBallTable(const std::string& gameDir)
     std::strncpy(g_RKProgramDir, dir.c_str(), sizeof g_RKProgramDir - 1);
     if (RKMountVolume((dir + "\\volumes\\games\\stripesolid.rkv").c_str(), kGamePriority) != 0)
         return false;
-    return LoadTablePicture(g_TabletopTexture, "tabletop.bmp")
-        && LoadTablePicture(g_RailsTexture, "rails.bmp")
-        && LoadTableGeometry({"stripesolid", kBallCount, 0, 0});
+    // Loading a missing picture would end the run.
+    if (!RKFileExists("tabletop.bmp", false) || !RKFileExists("rails.bmp", false))
+        return false;
+    LoadTexture("tabletop.bmp", g_TabletopTexture);
+    LoadTexture("rails.bmp", g_RailsTexture);
+    return LoadTableGeometry({"stripesolid", kBallCount, 0, 0});
 }
 
 void UnloadEightBallTable()

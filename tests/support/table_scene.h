@@ -10,7 +10,7 @@ namespace testsupport {
 
 // Copies the eight-ball game of the built program folder gameDir (its
 // volume, its data folder and its rules plug-in) into programDir, so a test
-// can run a program folder of its own.
+// can run a program folder of its own (without view images).
 void InstallEightBall(const std::string& gameDir, const std::string& programDir);
 
 // Mounts the game's volume of the program folder gameDir (a host path) and

@@ -85,12 +85,18 @@ INSTANTIATE_TEST_SUITE_P(Table, BadDescriptions,
 
 TEST(TableModel, RefusesWhatTheGameCannotUse)
 {
+    std::string sixteen = "rack_gap 0.04";
+    for (int i = 0; i < 16; ++i)
+        sixteen += "\ntexture t" + std::to_string(i) + ".bmp";
     const std::pair<std::string, std::string> cases[] = {
         {"view 0 -20 120 0 -1 0", "view 0 -1 120 0 -1 0"}, // straight down
         {"view -90 0 50  -8 0 0", "view -8 0 50  -8 0 0"},
         {"view 0 -20 120 0 -1 0\n", "\n"}, // two views only
         {"side_pocket   2.3 1.2 2.3 -0.5 20", "side_pocket   2.3 1.2 2.3 -0.5 0"}, // jaws miss the back
         {"rail  5", "rail  1"}, // pockets reach past the rail
+        {"rack_gap 0.04", "rack_gap 0.04\ntexture " + std::string(32, 'n')}, // longer than the cache's names
+        {"rack_gap 0.04", "rack_gap 0.04\ntexture data\\1.bmp"}, // not a plain file name
+        {"rack_gap 0.04", sixteen}, // more textures than balls besides the cue ball
     };
     for (const auto& [from, to] : cases) {
         writers::TableModel m;
@@ -157,6 +163,32 @@ TEST(ConfigIni, TheHeadersValuesForTheCatalogue)
     for (const char* line : {"[config]\r\n", "GameID=7\r\n", "NumBalls=16\r\n", "players=0,1,0,0\r\n",
              "LongName=Test Table\r\n", "Dllname=Rules_1\r\n", "[TextureCache]\r\nCount=0\r\n"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
+TEST(ConfigIni, TexturesListedAndEveryBallsEntry)
+{
+    writers::TableModel m;
+    std::string error;
+    const std::string text = Replace(
+        kDescription, "rack_gap 0.04", "rack_gap 0.04\ntexture a.bmp\ntexture b.bmp\ntexture A.BMP");
+    ASSERT_TRUE(writers::BuildTableModel(Parse(text), &m, &error)) << error;
+    const std::string ini = writers::FormatConfigIni(m);
+    for (const char* line :
+        {"[TextureCache]\r\nCount=3\r\n", "cache0=a.bmp\r\n", "cache2=A.BMP\r\n", "index0=-1\r\n",
+            "index1=0\r\n", "index2=1\r\n", "index3=0\r\n", "index4=-1\r\n", "index15=-1\r\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+    // table.dat's block: the names, then the same entry per ball.
+    const std::vector<std::uint8_t> dat = writers::EncodeTableDat(m);
+    std::size_t at = writers::TableDatHeaderSize(m);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&dat[at]), "a.bmp");
+    at += 6 + 6 + 6;
+    auto i32 = [&dat](std::size_t p) {
+        return static_cast<std::int32_t>(dat[p] | dat[p + 1] << 8 | dat[p + 2] << 16 | dat[p + 3] << 24);
+    };
+    EXPECT_EQ(i32(at), -1);
+    EXPECT_EQ(i32(at + 4 * 2), 1);
+    EXPECT_EQ(i32(at + 4 * 3), 0) << "a case repeat takes the first one's entry";
+    EXPECT_EQ(i32(at + 4 * 15), -1);
 }
 
 TEST(GeometryIni, EdgesReversedAndNumbersExact)

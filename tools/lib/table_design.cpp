@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -22,11 +23,21 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kPixelsPerUnit = 12.0;
 constexpr double kPictureCentre = 512.0;
 // What the game's tables hold.
+constexpr std::size_t kMinPresets = kMinViewPresets;
 constexpr std::size_t kMaxPresets = kMaxViewPresets;
 constexpr std::size_t kMaxBalls = kBallCount;
 constexpr std::size_t kMaxEdges = kMaxCushionEdges;
 constexpr std::size_t kMaxOutline = kMaxCushionPoints; // the closing point included
 constexpr std::size_t kMaxHoles = ::kMaxPockets;
+constexpr std::size_t kMaxTextures = kMaxCachedTextures;
+constexpr std::size_t kMaxNameLength = kMaxTextureNameLength;
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 // Header field widths, the terminating zero included.
 constexpr std::size_t kFolderField = 64;
@@ -530,7 +541,7 @@ bool BuildTableModel(const TableDescription& d, TableModel* out, std::string* er
     m.headB = {hx, 0.0f, 1.0f};
     m.headA = {std::nextafter(hx, 1.0e9f), 0.0f, 1.0f};
 
-    if (d.views.size() < 3 || d.views.size() > kMaxPresets) {
+    if (d.views.size() < kMinPresets || d.views.size() > kMaxPresets) {
         *error = "a table needs 3 to 16 views";
         return false;
     }
@@ -541,6 +552,25 @@ bool BuildTableModel(const TableDescription& d, TableModel* out, std::string* er
         }
     }
     m.views = d.views;
+
+    if (d.textures.size() > kMaxTextures || d.textures.size() + 1 > static_cast<std::size_t>(d.balls)) {
+        *error = "more textures than the cache holds or the balls use";
+        return false;
+    }
+    std::vector<std::string> entries;
+    m.ballTextures.assign(static_cast<std::size_t>(d.balls), -1);
+    for (std::size_t i = 0; i < d.textures.size(); ++i) {
+        const std::string& name = d.textures[i];
+        if (name.size() > kMaxNameLength || name.find_first_of("=;[]\r\n\\/:") != std::string::npos) {
+            *error = "texture name \"" + name + "\" is too long or not a plain file name";
+            return false;
+        }
+        const std::string key = Lower(name);
+        auto found = std::find(entries.begin(), entries.end(), key);
+        if (found == entries.end())
+            found = entries.insert(entries.end(), key);
+        m.ballTextures[i + 1] = static_cast<std::int32_t>(found - entries.begin());
+    }
     *out = m;
     return true;
 }
@@ -592,6 +622,10 @@ std::string FormatConfigIni(const TableModel& m)
     s += "Dllname=" + d.dllName + "\r\n";
     s += "\r\n[TextureCache]\r\n";
     s += "Count=" + std::to_string(d.textures.size()) + "\r\n";
+    for (std::size_t i = 0; i < d.textures.size(); ++i)
+        s += "cache" + std::to_string(i) + "=" + d.textures[i] + "\r\n";
+    for (std::size_t i = 0; i < m.ballTextures.size(); ++i)
+        s += "index" + std::to_string(i) + "=" + std::to_string(m.ballTextures[i]) + "\r\n";
     return s;
 }
 
@@ -612,8 +646,8 @@ std::vector<std::uint8_t> EncodeTableDat(const TableModel& m)
 
     for (const std::string& t : d.textures)
         w.CString(t);
-    for (std::int32_t i = 0; i < d.balls; ++i)
-        w.U32(static_cast<std::uint32_t>(i));
+    for (std::int32_t index : m.ballTextures)
+        w.I32(index);
 
     w.U32(static_cast<std::uint32_t>(m.views.size())).U32(static_cast<std::uint32_t>(m.views.size()));
     if (!m.views.empty()) {

@@ -114,6 +114,11 @@ struct TableModel {
         double back = 0;
     };
     std::vector<PocketUnits> pocketUnits;
+
+    // Per ball, the texture cache's entry of its texture: the n-th texture
+    // line belongs to ball n (from 1), a name repeating an earlier one in
+    // any letter case takes that one's entry; -1 for none (the cue ball).
+    std::vector<std::int32_t> ballTextures;
 };
 
 // Works the description out into the model: pockets, jaws and pocket
@@ -125,7 +130,8 @@ bool BuildTableModel(const TableDescription& description, TableModel* out, std::
 // The text form, "geometry.ini".
 std::string FormatGeometryIni(const TableModel& model);
 // The game's "config.ini": the header's values for the catalogue, which
-// reads them instead of table.dat's header when the file is there.
+// reads them instead of table.dat's header when the file is there, and the
+// texture cache's list with every ball's entry.
 std::string FormatConfigIni(const TableModel& model);
 // The whole "table.dat": game header, texture block and geometry block.
 std::vector<std::uint8_t> EncodeTableDat(const TableModel& model);
