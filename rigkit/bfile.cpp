@@ -1,6 +1,7 @@
 #include "rigkit/bfile.h"
 
 #include "platform/file.h"
+#include "rigkit/byteorder.h"
 #include "rigkit/lz.h"
 #include "rigkit/memory.h"
 
@@ -14,20 +15,6 @@ constexpr std::uint32_t kLengthMask = 0x7FFFFFFFu;
 // The most an LZ stream can unpack per packed byte: a 2-byte code copies at
 // most 66 bytes. Bounds the buffer a damaged length could ask for.
 constexpr std::uint64_t kLZMaxGrowth = kRKLZMaxMatch / 2;
-
-std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 } // namespace
 
@@ -53,14 +40,14 @@ bool RKBFile::ReadU32(std::uint32_t* value)
     std::uint8_t b[4];
     if (Read(b, 4) != 4)
         return false;
-    *value = GetU32(b);
+    *value = RKLoadU32(b);
     return true;
 }
 
 bool RKBFile::WriteU32(std::uint32_t value)
 {
     std::uint8_t b[4];
-    PutU32(b, value);
+    RKStoreU32(b, value);
     return Write(b, 4) == 4;
 }
 
@@ -130,7 +117,7 @@ bool RKBFile::WalkToNext(const char* tagPath, std::uint32_t pathLength)
         std::uint8_t header[kHeaderSize];
         if (Read(header, kHeaderSize) != kHeaderSize)
             return false;
-        const std::uint32_t word = GetU32(header + 4);
+        const std::uint32_t word = RKLoadU32(header + 4);
         const std::uint32_t length = word & kLengthMask;
         const std::uint32_t dataStart = m_read.position + kHeaderSize;
         // A block must fit in its container, which lies inside the file.
@@ -234,8 +221,8 @@ std::uint32_t RKBFile::WriteCompressed(const void* data, std::uint32_t size, int
     std::uint8_t header[9];
     header[0] = methodByte;
     if (size == 0) {
-        PutU32(header + 1, 4);
-        PutU32(header + 5, 0);
+        RKStoreU32(header + 1, 4);
+        RKStoreU32(header + 5, 0);
         Write(header, sizeof header);
         return 0;
     }
@@ -253,8 +240,8 @@ std::uint32_t RKBFile::WriteCompressed(const void* data, std::uint32_t size, int
         packed = RKLZCompress(work, data, size);
     std::uint32_t answer = 0;
     if (packed <= 0xFFFFFFFFu - 4) {
-        PutU32(header + 1, packed + 4);
-        PutU32(header + 5, size);
+        RKStoreU32(header + 1, packed + 4);
+        RKStoreU32(header + 5, size);
         if (Write(header, sizeof header) == sizeof header && Write(work, packed) == packed)
             answer = packed;
     }

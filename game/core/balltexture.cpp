@@ -5,6 +5,7 @@
 #include "game/core/match.h"
 #include "game/core/util.h"
 #include "rigkit/bfile.h"
+#include "rigkit/byteorder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,12 +29,6 @@ constexpr std::size_t kBmpBitCountAt = 28;
 constexpr std::size_t kBmpFieldsEnd = 30;
 constexpr std::uint32_t kCmpHeaderFields = 5;
 constexpr std::size_t kCmpExtensionLength = 4;
-
-std::uint32_t LoadU32(const std::uint8_t* b)
-{
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
-        | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
 
 bool UsableDepth(std::uint32_t bitCount)
 {
@@ -86,9 +81,9 @@ PictureRead DecodeBmpTexture(std::vector<std::uint8_t> file, BallTexture& out)
     if (file.size() < kBmpFieldsEnd || file.size() > kMaxPictureBytes)
         return PictureRead::Damaged;
     BallTexture t;
-    t.m_pixelOffset = LoadU32(file.data() + kBmpPixelOffsetAt);
-    t.m_width = LoadU32(file.data() + kBmpWidthAt);
-    t.m_height = LoadU32(file.data() + kBmpHeightAt);
+    t.m_pixelOffset = RKLoadU32(file.data() + kBmpPixelOffsetAt);
+    t.m_width = RKLoadU32(file.data() + kBmpWidthAt);
+    t.m_height = RKLoadU32(file.data() + kBmpHeightAt);
     t.m_bitCount = static_cast<std::uint32_t>(file[kBmpBitCountAt] | file[kBmpBitCountAt + 1] << 8);
     t.m_bytesPerPixel = t.m_bitCount >> 3;
     // The game addresses every pixel the header promises: it must be there.
@@ -107,7 +102,7 @@ PictureRead ReadCmpTexture(RKBFile& file, BallTexture& out)
         return PictureRead::Damaged;
     std::uint32_t fields[kCmpHeaderFields];
     for (std::uint32_t i = 0; i < kCmpHeaderFields; ++i) {
-        fields[i] = LoadU32(header + 4 * i);
+        fields[i] = RKLoadU32(header + 4 * i);
         // The fields are int32: a negative one is no size.
         if (fields[i] > 0x7FFFFFFFu)
             return PictureRead::Damaged;

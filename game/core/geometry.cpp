@@ -7,6 +7,7 @@
 #include "game/core/prefs.h"
 #include "game/core/util.h"
 #include "platform/file.h"
+#include "rigkit/byteorder.h"
 #include "rigkit/file.h"
 #include "rigkit/window.h"
 
@@ -241,18 +242,12 @@ bool ParseText(TextReader& in, std::int32_t ballCount, Geometry& g)
     return true;
 }
 
-std::uint32_t LoadU32(const std::uint8_t* b)
-{
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8
-        | static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 bool ReadU32(RKFile& file, std::uint32_t& out)
 {
     std::uint8_t b[4];
     if (file.Read(b, 4) != 4)
         return false;
-    out = LoadU32(b);
+    out = RKLoadU32(b);
     return true;
 }
 
@@ -365,7 +360,7 @@ bool ReadBlock(RKFile& file, std::int32_t ballCount, std::uint32_t textureCount,
         if (file.Read(bytes, fieldSize) != fieldSize)
             return false;
         for (std::uint32_t i = 0; i < c; ++i)
-            g.outline[i].m_factor = std::bit_cast<float>(LoadU32(bytes + 4 * i));
+            g.outline[i].m_factor = std::bit_cast<float>(RKLoadU32(bytes + 4 * i));
     }
 
     std::uint32_t p = 0;

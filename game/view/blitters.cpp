@@ -3,6 +3,7 @@
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "rigkit/byteorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ std::int32_t Mix(std::int32_t d, std::int32_t t, std::int32_t f)
 
 std::uint16_t SourcePixel(const std::uint8_t* p)
 {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return RKLoadU16(p);
 }
 
 std::uint16_t* Destination(std::uint16_t* base, std::int32_t column, std::int32_t row)

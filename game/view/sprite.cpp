@@ -5,6 +5,7 @@
 #include "game/view/blitters.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
+#include "rigkit/byteorder.h"
 #include "rigkit/file.h"
 #include "rigkit/memory.h"
 
@@ -20,25 +21,6 @@ constexpr std::uint32_t kBitsPerPixel = 16;
 constexpr std::uint32_t kOneFrameHeader = 8;
 constexpr std::size_t kRunHeaderSize = 6;
 
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t ReadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-void WriteU32(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 // One section of a checked frame's type: every run header and its pixels
 // inside the frame's bytes, each run inside the box.
 bool CheckSection(const std::uint8_t* frame, std::size_t size, std::uint32_t offset,
@@ -46,15 +28,15 @@ bool CheckSection(const std::uint8_t* frame, std::size_t size, std::uint32_t off
 {
     if (offset < kSpriteFrameHeaderSize || offset > size || size - offset < 4)
         return false;
-    const std::uint32_t runs = ReadU32(frame + offset);
+    const std::uint32_t runs = RKLoadU32(frame + offset);
     std::size_t at = offset + 4;
     const std::size_t bytes = SpriteRunPixelBytes(h.type, section);
     for (std::uint32_t r = 0; r < runs; ++r) {
         if (size - at < kRunHeaderSize)
             return false;
-        const std::uint16_t row = ReadU16(frame + at);
-        const std::uint16_t x0 = ReadU16(frame + at + 2);
-        const std::uint16_t x1 = ReadU16(frame + at + 4);
+        const std::uint16_t row = RKLoadU16(frame + at);
+        const std::uint16_t x0 = RKLoadU16(frame + at + 2);
+        const std::uint16_t x1 = RKLoadU16(frame + at + 4);
         if (x0 > x1 || x1 >= h.width || row >= h.height)
             return false;
         at += kRunHeaderSize;
@@ -69,7 +51,7 @@ bool CheckSection(const std::uint8_t* frame, std::size_t size, std::uint32_t off
 // The u32 at index i of a sprite's offset table.
 std::uint32_t FrameOffset(const std::uint8_t* data, std::uint32_t i)
 {
-    return ReadU32(data + 4 + 4 * static_cast<std::size_t>(i));
+    return RKLoadU32(data + 4 + 4 * static_cast<std::size_t>(i));
 }
 
 // The count and offset table of a .kla file of fileSize bytes, given its
@@ -97,9 +79,9 @@ bool CheckOffsetTable(
 // A whole file in memory: its table and every frame.
 bool CheckWholeFile(const std::uint8_t* data, std::uint32_t size)
 {
-    if (size < 4 || !CheckOffsetTable(data, size, ReadU32(data), nullptr))
+    if (size < 4 || !CheckOffsetTable(data, size, RKLoadU32(data), nullptr))
         return false;
-    const std::uint32_t count = ReadU32(data);
+    const std::uint32_t count = RKLoadU32(data);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t start = FrameOffset(data, i);
         const std::uint32_t end = i + 1 < count ? FrameOffset(data, i + 1) : size;
@@ -138,8 +120,8 @@ void DrawWith(Sprite& sprite, std::int32_t x, std::int32_t y, std::int32_t i, st
 
 SpriteFrameHeader ReadSpriteFrameHeader(const std::uint8_t* frame)
 {
-    return SpriteFrameHeader{ReadU32(frame), ReadU32(frame + 4), ReadU32(frame + 8), ReadU32(frame + 16),
-        ReadU32(frame + 20), ReadU32(frame + 24)};
+    return SpriteFrameHeader{RKLoadU32(frame), RKLoadU32(frame + 4), RKLoadU32(frame + 8),
+        RKLoadU32(frame + 16), RKLoadU32(frame + 20), RKLoadU32(frame + 24)};
 }
 
 std::size_t SpriteRunPixelBytes(std::uint32_t type, int section)
@@ -185,8 +167,8 @@ Sprite* Sprite::CreateFrame(std::uint32_t n)
         return this;
     }
     m_frameCount = 1;
-    WriteU32(m_data, 1);
-    WriteU32(m_data + 4, kOneFrameHeader);
+    RKStoreU32(m_data, 1);
+    RKStoreU32(m_data + 4, kOneFrameHeader);
     return this;
 }
 
@@ -250,7 +232,7 @@ void Sprite::Load(const char* name, std::uint8_t stream)
                 WarningBoxText(1, LookupText(kTextFileMissing));
                 return;
             }
-            m_frameCount = ReadU32(m_data);
+            m_frameCount = RKLoadU32(m_data);
             return;
         }
         // Short of memory: the frames are read one at a time instead.
@@ -267,7 +249,7 @@ void Sprite::Load(const char* name, std::uint8_t stream)
         delete file;
         return;
     }
-    const std::uint32_t count = ReadU32(countBytes);
+    const std::uint32_t count = RKLoadU32(countBytes);
     if (count == 0 || count > (size - 4) / 4) {
         delete file;
         return;

@@ -12,6 +12,8 @@
 // run's pixels (colour section 1: u16 each; colour section 2: u16 and u8
 // alpha; tint section 1: none; tint section 2: u8 alpha).
 
+#include "rigkit/byteorder.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -114,14 +116,11 @@ template <class Fn> void ForEachSpriteRun(const std::uint8_t* frame, Fn&& fn)
     const std::uint32_t offsets[2] = {h.section1Offset, h.section2Offset};
     for (int section = 1; section <= 2; ++section) {
         const std::uint8_t* p = frame + offsets[section - 1];
-        const std::uint32_t runs = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        const std::uint32_t runs = RKLoadU32(p);
         p += 4;
         const std::size_t bytes = SpriteRunPixelBytes(h.type, section);
         for (std::uint32_t r = 0; r < runs; ++r) {
-            SpriteRun run{section, static_cast<std::uint16_t>(p[0] | (p[1] << 8)),
-                static_cast<std::uint16_t>(p[2] | (p[3] << 8)),
-                static_cast<std::uint16_t>(p[4] | (p[5] << 8)), p + 6};
+            SpriteRun run{section, RKLoadU16(p), RKLoadU16(p + 2), RKLoadU16(p + 4), p + 6};
             fn(run);
             p += 6 + bytes * (static_cast<std::size_t>(run.x1 - run.x0) + 1);
         }
