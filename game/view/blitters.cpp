@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstddef>
 
-SpriteColour g_SpriteTint = {255, 255, 255};
-SpriteColour g_SpriteHighlight = {255, 255, 255};
+RgbColour g_SpriteTint = {255, 255, 255};
+RgbColour g_SpriteHighlight = {255, 255, 255};
 
 RunRoutine g_RunOpaque = OpaqueRunNormal<false>;
 RunRoutine g_RunColourAlpha = AlphaRunNormal<false>;

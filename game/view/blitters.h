@@ -4,6 +4,8 @@
 // blend mode. Sprite pixels are 5-5-5; the back buffer is 5-6-5 or 5-5-5 by
 // its view's pixel format, so every routine comes in both forms.
 
+#include "game/core/balls.h"
+
 #include <cstdint>
 
 // Blend modes; any other value draws as kBlendNormal.
@@ -11,16 +13,10 @@ inline constexpr std::uint8_t kBlendNormal = 0;
 inline constexpr std::uint8_t kBlendAdditive = 1;
 inline constexpr std::uint8_t kBlendHighlight = 2;
 
-// A colour of 8-bit channels.
-struct SpriteColour {
-    std::int32_t red;
-    std::int32_t green;
-    std::int32_t blue;
-};
 // The colour of tint frames (text, shadows, glows), read when they draw.
-extern SpriteColour g_SpriteTint;
+extern RgbColour g_SpriteTint;
 // The colour the highlight blend mixes in.
-extern SpriteColour g_SpriteHighlight;
+extern RgbColour g_SpriteHighlight;
 
 // Columns left..right - 1 and rows top..bottom.
 struct ClipRect {

@@ -91,7 +91,7 @@ struct BlendCase {
     float opacity;
     std::uint16_t source; // 5-5-5
     std::uint8_t alpha;
-    SpriteColour tint;
+    RgbColour tint;
     Channels destination; // 5 bits each; green doubled on 5-6-5
     Channels on555;
     Channels on565;

@@ -1,6 +1,7 @@
 // The dirty spans: what is drawn over the background is put back from it
 // at the start of the next frame.
 #include "game/view/blitters.h"
+#include "game/view/present.h"
 #include "game/view/spans.h"
 #include "game/view/sprite.h"
 #include "game/view/tableobjects.h"
@@ -8,6 +9,9 @@
 #include "tests/view/view_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,9 +26,23 @@ protected:
     void SetUp() override
     {
         InitDirtySpans();
+        InitPresentSpans();
         m_screen.FillBack(kDrawn);
     }
-    void TearDown() override { FreeDirtySpans(); }
+    void TearDown() override
+    {
+        FreeDirtySpans();
+        FreePresentSpans();
+    }
+
+    // The columns the next present will show of a row, newest first.
+    static std::vector<std::pair<int, int>> Presented(int row)
+    {
+        std::vector<std::pair<int, int>> spans;
+        for (const PresentSpan* s = g_PresentRows[row]; s; s = s->next)
+            spans.emplace_back(s->x0, s->x1);
+        return spans;
+    }
 
     bool Restored(int x, int y) { return m_screen.Back(x, y) == kBackground; }
     int RestoredPixels()
@@ -54,6 +72,17 @@ TEST_F(DirtySpans, NoRows_RecordsNothing)
     AddDirtySpan(1, 0, 12, 799, 11);
     RestoreDirtySpans();
     EXPECT_EQ(RestoredPixels(), 0);
+}
+
+TEST_F(DirtySpans, PresentFlag_DecidesWhetherTheRestoreIsShown)
+{
+    AddDirtySpan(0, 10, 3, 20, 4);
+    AddDirtySpan(1, 30, 7, 40, 8);
+    RestoreDirtySpans();
+    EXPECT_TRUE(Restored(10, 3));
+    EXPECT_TRUE(Restored(30, 7));
+    EXPECT_TRUE(Presented(3).empty()) << "restored, not presented";
+    EXPECT_EQ(Presented(7), (std::vector<std::pair<int, int>>{{30, 40}}));
 }
 
 TEST_F(DirtySpans, RowsPastTheScreen_AreLeftOut_ColumnsPastItCut)
@@ -104,6 +133,7 @@ TEST_F(DirtySpans, PoolRunsOut_TheWholeFrameIsRestored_ThenRecordingResumes)
         AddDirtySpan(1, i % 700, i % 600, i % 700, i % 600 + 1);
     RestoreDirtySpans();
     EXPECT_EQ(RestoredPixels(), kScreenWidth * kScreenHeight);
+    EXPECT_EQ(g_PresentWholeFrame, 1) << "the next present shows the whole frame";
 
     m_screen.FillBack(kDrawn);
     AddDirtySpan(1, 5, 5, 6, 6);
