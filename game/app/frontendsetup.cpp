@@ -81,7 +81,7 @@ void InstallTableView(FrontEnd& fe)
     fe.ProjectToScreen = [](const Vec3& point) {
         return g_Camera ? g_Camera->Project(point) : Vec2{0.0f, 0.0f};
     };
-    fe.SetTextColour = [](const RgbColour& c) { SetTextColour(TextColour{c.red, c.green, c.blue}); };
+    fe.SetTextColour = [](const RgbColour& c) { g_SpriteTint = c; };
 }
 
 void InstallShell(FrontEnd& fe)

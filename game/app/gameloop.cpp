@@ -14,6 +14,7 @@
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
+#include "game/view/blitters.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
 #include "game/view/present.h"
@@ -47,11 +48,11 @@ std::int32_t Mix(std::int32_t shadow, std::int32_t white)
     return static_cast<std::int32_t>(std::lround(0.4 * shadow + 0.6 * white));
 }
 
-TextColour FrameRateColour()
+RgbColour FrameRateColour()
 {
     const RgbColour& a = PaletteColour(kShadowColour);
     const RgbColour& b = PaletteColour(kWhiteColour);
-    return TextColour{Mix(a.red, b.red), Mix(a.green, b.green), Mix(a.blue, b.blue)};
+    return RgbColour{Mix(a.red, b.red), Mix(a.green, b.green), Mix(a.blue, b.blue)};
 }
 
 } // namespace
@@ -78,7 +79,7 @@ void DrawFrameRate()
         d.m_colour = FrameRateColour();
         d.m_haveColour = true;
     }
-    SetTextColour(d.m_colour);
+    g_SpriteTint = d.m_colour;
     const bool popupOpen = g_PopupOpen != 0 || g_PopupPage != 0;
     const int x = popupOpen ? kFrameRatePopupX : kFrameRateX;
     const int y = popupOpen ? kFrameRatePopupY : kFrameRateY;

@@ -1,7 +1,7 @@
 #pragma once
 // The in-game loop, and the frame-rate line it draws.
 
-#include "game/view/fonts.h"
+#include "game/core/balls.h"
 
 #include <cstdint>
 
@@ -25,6 +25,6 @@ struct FrameRateDisplay {
     std::int32_t m_fps = 0;
     // The text colour, computed on the first draw.
     bool m_haveColour = false;
-    TextColour m_colour;
+    RgbColour m_colour;
 };
 extern FrameRateDisplay g_FrameRateDisplay;

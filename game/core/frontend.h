@@ -87,7 +87,7 @@ struct FrontEnd {
         = [](Sprite*, std::int32_t, std::int32_t, std::int32_t) {};
     // A table point on the screen, through the table view's camera.
     Vec2 (*ProjectToScreen)(const Vec3& point) = [](const Vec3&) { return Vec2{0.0f, 0.0f}; };
-    // The colour text is drawn in from now on.
+    // The colour text is drawn in from now on (the tint of tint frames).
     void (*SetTextColour)(const RgbColour& colour) = [](const RgbColour&) {};
 
     // ---- display and menu shell ----

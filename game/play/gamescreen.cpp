@@ -4,6 +4,7 @@
 #include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
 #include "game/view/camera.h"
+#include "game/view/fonts.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -110,9 +111,15 @@ void GameScreen::ClearBallTray()
     m_trayChanged = 0;
 }
 
-// There are no game fonts to render with: no picture, which callers already
-// handle as "nothing to draw".
-Sprite* MakeTextSprite(int, const char*, ...)
+Sprite* MakeTextSprite(int fontId, const char* format, ...)
 {
-    return nullptr;
+    if (!format)
+        return nullptr;
+    char text[kTextBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    // The formatted text may hold a name or a peer's words: never a format.
+    return BuildTextSprite(fontId, 0, "%s", text);
 }

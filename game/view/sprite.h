@@ -50,6 +50,9 @@ std::size_t SpriteRunPixelBytes(std::uint32_t type, int section);
 // read them (CheckSpriteFrame) or built in memory reach it. A frame of
 // another depth or type has no runs.
 template <class Fn> void ForEachSpriteRun(const std::uint8_t* frame, Fn&& fn);
+// The same, fn answering whether to go on in the run's section: false
+// skips the rest of that section.
+template <class Fn> void ForEachSpriteRunUntil(const std::uint8_t* frame, Fn&& fn);
 
 // Whether size bytes at frame hold a frame that is safe to walk: its
 // header, both sections and every run inside the bytes, x0 <= x1 and every
@@ -106,7 +109,7 @@ public:
 
 // ---- inline ----
 
-template <class Fn> void ForEachSpriteRun(const std::uint8_t* frame, Fn&& fn)
+template <class Fn> void ForEachSpriteRunUntil(const std::uint8_t* frame, Fn&& fn)
 {
     if (!frame)
         return;
@@ -121,8 +124,17 @@ template <class Fn> void ForEachSpriteRun(const std::uint8_t* frame, Fn&& fn)
         const std::size_t bytes = SpriteRunPixelBytes(h.type, section);
         for (std::uint32_t r = 0; r < runs; ++r) {
             SpriteRun run{section, RKLoadU16(p), RKLoadU16(p + 2), RKLoadU16(p + 4), p + 6};
-            fn(run);
+            if (!fn(run))
+                break;
             p += 6 + bytes * (static_cast<std::size_t>(run.x1 - run.x0) + 1);
         }
     }
+}
+
+template <class Fn> void ForEachSpriteRun(const std::uint8_t* frame, Fn&& fn)
+{
+    ForEachSpriteRunUntil(frame, [&](const SpriteRun& run) {
+        fn(run);
+        return true;
+    });
 }

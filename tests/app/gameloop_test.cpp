@@ -12,6 +12,7 @@
 #include "game/netplay/netplay.h"
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
+#include "game/view/blitters.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
 #include "game/view/present.h"
@@ -24,8 +25,10 @@
 #include "platform/window.h"
 #include "rigkit/path.h"
 #include "rigkit/profile.h"
+#include "rigkit/volume.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"
+#include "tests/support/sprite_scene.h"
 #include "tests/support/table_scene.h"
 #include "tests/support/temp_dir.h"
 
@@ -250,8 +253,10 @@ protected:
     void SetUp() override
     {
         ClockTest::SetUp();
+        const std::string volume = plat::ToDosPath(std::string(CLACKTON_GAME_DIR) + "/volumes/common.rkv");
+        ASSERT_EQ(RKMountVolume(volume.c_str(), kCommonVolume), 0);
+        ASSERT_TRUE(CreateGameFont(1, "font001.kla"));
         g_FrameRateDisplay = FrameRateDisplay{};
-        ResetDrawnTextForTest();
         m_showFrameRate = g_Prefs.ShowFrameRate;
         g_GameScreen = &m_screen;
         g_PopupOpen = 0;
@@ -264,32 +269,51 @@ protected:
         g_PopupPage = 0;
         g_Prefs.ShowFrameRate = m_showFrameRate;
         g_FrameRateDisplay = FrameRateDisplay{};
+        FreeGameFonts();
+        RKUnmountVolumes(kCommonVolume);
         ClockTest::TearDown();
     }
 
-    // Draws one frame at the given wall-clock time.
+    // Draws one frame at the given wall-clock time into a cleared screen.
     void DrawAt(std::uint32_t now)
     {
         m_now = now;
+        m_back.FillBack(0);
         DrawFrameRate();
     }
     static std::string Line(int fps, int pending)
     {
         return "(fps " + std::to_string(fps) + ":lf " + std::to_string(pending) + ")\n" + GetVersionString();
     }
+    // The screen as the line would leave it in the frame-rate grey at (x, y).
+    // It draws over the screen, so the frame drawn is read first.
+    std::uint64_t Expected(const std::string& line, int x, int y)
+    {
+        m_back.FillBack(0);
+        const RgbColour kept = g_SpriteTint;
+        g_SpriteTint = kGrey;
+        DrawTextAt(x, y, kBlendNormal, 1, "%s", line.c_str());
+        g_SpriteTint = kept;
+        return m_back.BackHash();
+    }
+    std::uint64_t Drawn() { return m_back.BackHash(); }
 
+    static constexpr std::uint32_t kCommonVolume = 8;
+    static constexpr RgbColour kGrey{155, 155, 155};
     std::uint8_t m_showFrameRate = 0;
     GameScreen m_screen;
+    testsupport::MemoryScreen m_back{true};
 };
 
 TEST_F(FrameRate, Off_KeepsNoCountAndDrawsNothing)
 {
     g_Prefs.ShowFrameRate = 0;
+    const std::uint64_t blank = Drawn();
     for (std::uint32_t t = 1000; t < 5000; t += 100)
         DrawAt(t);
     EXPECT_EQ(g_FrameRateDisplay.m_frameCount, 0u);
     EXPECT_EQ(g_FrameRateDisplay.m_lastTime, 0u);
-    EXPECT_EQ(LastDrawnTextForTest().calls, 0);
+    EXPECT_EQ(Drawn(), blank);
 }
 
 // Switched on mid-run, the first measurement spans all the time before, so
@@ -301,35 +325,44 @@ TEST_F(FrameRate, TurnedOn_ShowsZeroUntilAFullSecondPassed)
     g_Prefs.ShowFrameRate = 1;
     g_LogicClock.m_framesShown = 3;
     DrawAt(30000);
-    EXPECT_EQ(LastDrawnTextForTest().text, Line(0, 3));
+    {
+        const std::uint64_t drawn = Drawn();
+        EXPECT_EQ(drawn, Expected(Line(0, 3), 710, 440));
+    }
     // 50 frames 20 ms apart: the last lands exactly one second later, which is
     // not yet over the second.
     for (std::uint32_t i = 1; i <= 50; ++i)
         DrawAt(30000 + i * 20);
-    EXPECT_EQ(LastDrawnTextForTest().text, Line(0, 3));
+    {
+        const std::uint64_t drawn = Drawn();
+        EXPECT_EQ(drawn, Expected(Line(0, 3), 710, 440));
+    }
     DrawAt(31001);
-    EXPECT_EQ(LastDrawnTextForTest().text, Line(50, 3)) << "51 frames in 1001 ms";
+    const std::uint64_t drawn = Drawn();
+    EXPECT_EQ(drawn, Expected(Line(50, 3), 710, 440)) << "51 frames in 1001 ms";
+    EXPECT_NE(drawn, Expected(Line(0, 3), 710, 440));
     EXPECT_EQ(g_FrameRateDisplay.m_frameCount, 52u);
-    EXPECT_EQ(LastDrawnTextForTest().calls, 52);
 }
 
 TEST_F(FrameRate, On_DrawsGreyTextInFontOneAtTheCorner)
 {
     g_Prefs.ShowFrameRate = 1;
-    DrawAt(5000);
-    const DrawnTextForTest& drawn = LastDrawnTextForTest();
-    ASSERT_EQ(drawn.calls, 1);
-    EXPECT_EQ(drawn.x, 710);
-    EXPECT_EQ(drawn.y, 440);
-    EXPECT_EQ(drawn.blendMode, 0);
-    EXPECT_EQ(drawn.fontId, 1);
-    EXPECT_EQ(drawn.colour.red, 155);
-    EXPECT_EQ(drawn.colour.green, 155);
-    EXPECT_EQ(drawn.colour.blue, 155);
     // Made current before every draw, whatever other text set meanwhile.
-    SetTextColour(TextColour{1, 2, 3});
-    DrawAt(5010);
-    EXPECT_EQ(LastDrawnTextForTest().colour.red, 155);
+    g_SpriteTint = RgbColour{1, 2, 3};
+    DrawAt(5000);
+    int grey = 0;
+    int outside = 0;
+    constexpr std::uint16_t kGrey565 = (155 >> 3) << 11 | (155 >> 2) << 5 | (155 >> 3);
+    for (int y = 0; y < testsupport::kScreenHeight; ++y)
+        for (int x = 0; x < testsupport::kScreenWidth; ++x) {
+            const std::uint16_t p = m_back.Back(x, y);
+            grey += p == kGrey565;
+            outside += p != 0 && (x < 710 || y < 440 || y > 480);
+        }
+    EXPECT_GT(grey, 20) << "the glyphs' solid pixels take the grey";
+    EXPECT_EQ(outside, 0);
+    const std::uint64_t drawn = Drawn();
+    EXPECT_EQ(drawn, Expected(Line(0, 0), 710, 440));
 }
 
 // The count runs on even while nothing may be drawn; an open popup or panel
@@ -337,27 +370,34 @@ TEST_F(FrameRate, On_DrawsGreyTextInFontOneAtTheCorner)
 TEST_F(FrameRate, GameScreenState_DecidesWhereOrWhetherToDraw)
 {
     g_Prefs.ShowFrameRate = 1;
+    const std::uint64_t blank = Drawn();
     g_GameScreen = nullptr;
     DrawAt(5000);
+    EXPECT_EQ(Drawn(), blank);
     g_GameScreen = &m_screen;
     m_screen.m_state = kGameScreenHidden;
     DrawAt(5010);
-    EXPECT_EQ(LastDrawnTextForTest().calls, 0);
+    EXPECT_EQ(Drawn(), blank);
     EXPECT_EQ(g_FrameRateDisplay.m_frameCount, 2u);
 
     m_screen.m_state = 0;
     g_PopupOpen = 1;
     DrawAt(5020);
-    EXPECT_EQ(LastDrawnTextForTest().x, 5);
-    EXPECT_EQ(LastDrawnTextForTest().y, 0);
+    {
+        const std::uint64_t drawn = Drawn();
+        EXPECT_EQ(drawn, Expected(Line(0, 0), 5, 0));
+    }
     g_PopupOpen = 0;
     g_PopupPage = 2;
     DrawAt(5030);
-    EXPECT_EQ(LastDrawnTextForTest().x, 5);
+    {
+        const std::uint64_t drawn = Drawn();
+        EXPECT_EQ(drawn, Expected(Line(0, 0), 5, 0));
+    }
     g_PopupPage = 0;
     DrawAt(6030);
-    EXPECT_EQ(LastDrawnTextForTest().x, 710);
-    EXPECT_EQ(LastDrawnTextForTest().text, Line(3, 0)) << "4 frames in 1030 ms, rounded down";
+    const std::uint64_t drawn = Drawn();
+    EXPECT_EQ(drawn, Expected(Line(3, 0), 710, 440)) << "4 frames in 1030 ms, rounded down";
 }
 
 // ---------------------------------------------------------------- loop

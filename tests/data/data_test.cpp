@@ -110,11 +110,19 @@ struct ExpectedSprite {
     std::uint32_t maxFrames;
 };
 const ExpectedSprite kExpectedSprites[] = {
-    {"scratchflash.kla", 1, 500}, {"foulflash.kla", 1, 500}, {"gameoverflash.kla", 1, 500},
-    {"nextplayerflash.kla", 1, 500}, {"shootagainflash.kla", 1, 500}, {"choosepocketflash.kla", 1, 500},
-    {"tiegameflash.kla", 1, 500}, {"fouledoutflash.kla", 1, 500}, {"balloffflash.kla", 1, 500},
+    {"scratchflash.kla", 1, 500},
+    {"foulflash.kla", 1, 500},
+    {"gameoverflash.kla", 1, 500},
+    {"nextplayerflash.kla", 1, 500},
+    {"shootagainflash.kla", 1, 500},
+    {"choosepocketflash.kla", 1, 500},
+    {"tiegameflash.kla", 1, 500},
+    {"fouledoutflash.kla", 1, 500},
+    {"balloffflash.kla", 1, 500},
     {"explosion.kla", 2, 1000}, // frame 0 and at least one more before the end
     {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
+    {"font001.kla", 256, 256}, // a glyph per character code
+    {"font002.kla", 256, 256},
 };
 
 int CountStrings(const char* text)

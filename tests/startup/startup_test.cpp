@@ -114,6 +114,9 @@ protected:
     {
         fs::create_directories(ProgramHostDir());
         testsupport::InstallEightBall(CLACKTON_GAME_DIR, ProgramHostDir());
+        // The shared sprites and fonts, which start-up loads.
+        fs::copy_file(fs::path(CLACKTON_GAME_DIR) / "volumes/common.rkv",
+            fs::path(ProgramHostDir()) / "volumes/common.rkv", fs::copy_options::overwrite_existing);
         // Nothing stored decides for the tests but what they store.
         SetValue(kPrefsKey, "UseDirectDraw", "0");
         SetValue(kPrefsKey, "Fullscreen", "0");

@@ -18,6 +18,11 @@ std::vector<std::uint32_t> CodePoints(const std::string& text)
         } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
             out.push_back((c & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu));
             i += 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < text.size()) {
+            // The Windows-1252 punctuation and the euro sign lie here.
+            out.push_back((c & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6
+                | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu));
+            i += 3;
         } else {
             out.push_back('?');
             ++i;

@@ -24,7 +24,7 @@ inline float MaskAt(const TextMask& mask, int x, int y)
 // The font file of a DejaVu face ("DejaVuSans-Bold.ttf").
 std::string DejaVuFont(const std::string& fileName);
 
-// Renders text (ASCII and Latin-1 as UTF-8) at pixelHeight; false with a
+// Renders text (UTF-8 of the Windows-1252 characters) at pixelHeight; false with a
 // message when the face cannot be read.
 bool RenderText(
     const std::string& fontPath, int pixelHeight, const std::string& text, TextMask* out, std::string* error);
