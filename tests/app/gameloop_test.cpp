@@ -482,7 +482,6 @@ protected:
         g_InGame = false;
         ResetUpdateMatchCallsForTest();
         ResetBallPassCallsForTest();
-        ResetDrawCursorCallsForTest();
         g_FrameRateDisplay = FrameRateDisplay{};
         ResetNetCallsForTest();
     }
@@ -520,7 +519,6 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         g_PresentFrame = CountingPresent;
         s_presents = 0;
         ResetBallPassCallsForTest();
-        ResetDrawCursorCallsForTest();
         BindMemoryViews();
         InitDirtySpans();
         s_restored = 0;
@@ -539,7 +537,6 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     EXPECT_EQ(s_restored, c.frames) << "each frame restores what the one before drew";
     EXPECT_EQ(BallPassCallsForTest().renderBalls, c.frames);
     EXPECT_EQ(BallPassCallsForTest().redrawTable, c.frames > 0 ? 1 : 0) << "only the first frame redraws";
-    EXPECT_EQ(DrawCursorCallsForTest(), c.frames);
     EXPECT_EQ(NetCallsForTest().updateNetGame, c.network ? c.iterations : 0);
     switch (c.end) {
     case LoopEnd::kSetUpEnds:

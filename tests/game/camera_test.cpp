@@ -157,6 +157,8 @@ TEST_F(CameraTest, PocketUnderMouse_WithinTenPixelsFirstInOrder)
     const Vec2 p = m_camera.Project({0.0f, 15.0f, 0.0f});
     g_MousePos = {p.x + 9.0f, p.y - 9.0f};
     EXPECT_EQ(PocketUnderMouse(), 2);
+    g_MousePos = {p.x + 9.5f, p.y};
+    EXPECT_EQ(PocketUnderMouse(), 2);
     g_MousePos = {p.x + 10.0f, p.y};
     EXPECT_EQ(PocketUnderMouse(), 0);
     g_Camera = nullptr;
