@@ -201,6 +201,78 @@ struct RunCopy {
     std::size_t pixelBytes;
 };
 
+// Glyph runs moved by (x, y); pixels left of column 0 or above row 0 are
+// cut, as are runs past the last column a frame can hold.
+void AddGlyphRuns(const std::uint8_t* glyph, std::uint32_t type, int x, int y, std::vector<RunCopy>& runs)
+{
+    ForEachSpriteRun(glyph, [&](const SpriteRun& run) {
+        const std::size_t bytes = SpriteRunPixelBytes(type, run.section);
+        const int row = run.row + y;
+        int x0 = run.x0 + x;
+        const int x1 = std::min(run.x1 + x, kMaxColumn);
+        if (row < 0 || row > kMaxColumn || x1 < 0 || x0 > x1)
+            return;
+        const std::uint8_t* pixels = run.pixels;
+        if (x0 < 0) {
+            pixels += bytes * static_cast<std::size_t>(-x0);
+            x0 = 0;
+        }
+        runs.push_back({run.section, row, x0, x1, pixels, bytes});
+    });
+}
+
+// A new one-frame text sprite of the runs, section by section in their
+// order, whole lines high; null when no memory can be had.
+Sprite* ComposeTextFrame(const std::vector<RunCopy>& runs, std::uint32_t type, int lineHeight)
+{
+    std::uint32_t size = kTextFrameStart;
+    int lowest = 0;
+    int right = -1;
+    for (const RunCopy& r : runs) {
+        size += 6 + static_cast<std::uint32_t>(r.pixelBytes * static_cast<std::size_t>(r.x1 - r.x0 + 1));
+        lowest = std::max(lowest, r.row);
+        right = std::max(right, r.x1);
+    }
+    const int line = std::max(1, lineHeight);
+    Sprite* built = new (std::nothrow) Sprite;
+    if (!built)
+        return nullptr;
+    built->CreateFrame(size);
+    if (!built->m_data) {
+        delete built;
+        return nullptr;
+    }
+    std::uint8_t* frame = built->m_data + 8;
+    std::uint32_t at = kSpriteFrameHeaderSize;
+    RKStoreU32(frame, 16);
+    RKStoreU32(frame + 4, kSpriteFrameHeaderSize);
+    RKStoreU32(frame + 16, static_cast<std::uint32_t>(right + 1));
+    RKStoreU32(frame + 20, static_cast<std::uint32_t>((lowest / line + 1) * line));
+    RKStoreU32(frame + 24, type);
+    for (int section = 1; section <= 2; ++section) {
+        if (section == 2)
+            RKStoreU32(frame + 8, at);
+        std::uint8_t* count = frame + at;
+        at += 4;
+        std::uint32_t n = 0;
+        for (const RunCopy& r : runs) {
+            if (r.section != section)
+                continue;
+            RKStoreU16(frame + at, static_cast<std::uint16_t>(r.row));
+            RKStoreU16(frame + at + 2, static_cast<std::uint16_t>(r.x0));
+            RKStoreU16(frame + at + 4, static_cast<std::uint16_t>(r.x1));
+            const std::size_t bytes = r.pixelBytes * static_cast<std::size_t>(r.x1 - r.x0 + 1);
+            if (bytes)
+                std::memcpy(frame + at + 6, r.pixels, bytes);
+            at += 6 + static_cast<std::uint32_t>(bytes);
+            ++n;
+        }
+        RKStoreU32(count, n);
+    }
+    built->m_valid = 1;
+    return built;
+}
+
 } // namespace
 
 bool GlyphRowExtent(Sprite& glyphs, unsigned char c, int row, int* first, int* last)
@@ -241,73 +313,15 @@ Sprite* AppendGlyph(Sprite& glyphs, Sprite* text, int x, int y, unsigned char c,
     // A text frame holds one kind of run; a glyph of another kind is left out.
     if (old && ReadSpriteFrameHeader(old).type != type)
         return text;
-
     std::vector<RunCopy> runs;
     ForEachSpriteRun(old, [&](const SpriteRun& run) {
         runs.push_back(
             {run.section, run.row, run.x0, run.x1, run.pixels, SpriteRunPixelBytes(type, run.section)});
     });
-    ForEachSpriteRun(glyph, [&](const SpriteRun& run) {
-        const std::size_t bytes = SpriteRunPixelBytes(type, run.section);
-        const int row = run.row + y;
-        int x0 = run.x0 + x;
-        const int x1 = std::min(run.x1 + x, kMaxColumn);
-        if (row < 0 || row > kMaxColumn || x1 < 0 || x0 > x1)
-            return;
-        const std::uint8_t* pixels = run.pixels;
-        if (x0 < 0) {
-            pixels += bytes * static_cast<std::size_t>(-x0);
-            x0 = 0;
-        }
-        runs.push_back({run.section, row, x0, x1, pixels, bytes});
-    });
-
-    std::uint32_t size = kTextFrameStart;
-    int lowest = 0;
-    int right = -1;
-    for (const RunCopy& r : runs) {
-        size += 6 + static_cast<std::uint32_t>(r.pixelBytes * static_cast<std::size_t>(r.x1 - r.x0 + 1));
-        lowest = std::max(lowest, r.row);
-        right = std::max(right, r.x1);
-    }
-    const int line = std::max(1, lineHeight);
-
-    Sprite* built = new (std::nothrow) Sprite;
+    AddGlyphRuns(glyph, type, x, y, runs);
+    Sprite* built = ComposeTextFrame(runs, type, lineHeight);
     if (!built)
         return text;
-    built->CreateFrame(size);
-    if (!built->m_data) {
-        delete built;
-        return text;
-    }
-    std::uint8_t* frame = built->m_data + 8;
-    std::uint32_t at = kSpriteFrameHeaderSize;
-    RKStoreU32(frame, 16);
-    RKStoreU32(frame + 4, kSpriteFrameHeaderSize);
-    RKStoreU32(frame + 16, static_cast<std::uint32_t>(right + 1));
-    RKStoreU32(frame + 20, static_cast<std::uint32_t>((lowest / line + 1) * line));
-    RKStoreU32(frame + 24, type);
-    for (int section = 1; section <= 2; ++section) {
-        if (section == 2)
-            RKStoreU32(frame + 8, at);
-        std::uint8_t* count = frame + at;
-        at += 4;
-        std::uint32_t n = 0;
-        for (const RunCopy& r : runs) {
-            if (r.section != section)
-                continue;
-            RKStoreU16(frame + at, static_cast<std::uint16_t>(r.row));
-            RKStoreU16(frame + at + 2, static_cast<std::uint16_t>(r.x0));
-            RKStoreU16(frame + at + 4, static_cast<std::uint16_t>(r.x1));
-            const std::size_t bytes = r.pixelBytes * static_cast<std::size_t>(r.x1 - r.x0 + 1);
-            if (bytes)
-                std::memcpy(frame + at + 6, r.pixels, bytes);
-            at += 6 + static_cast<std::uint32_t>(bytes);
-            ++n;
-        }
-        RKStoreU32(count, n);
-    }
-    built->m_valid = 1;
     if (text) {
         text->Free();
         delete text;
@@ -404,9 +418,21 @@ Sprite* BuildTextSprite(int fontId, int wrapWidth, const char* format, ...)
 
     Sprite& glyphs = *s_current.glyphs;
     const int lineHeight = s_current.lineHeight;
-    Sprite* sprite = nullptr;
-    LayOut(text,
-        [&](unsigned char c, int x, int y) { sprite = AppendGlyph(glyphs, sprite, x, y, c, lineHeight); });
+    // Every glyph's runs gathered and written once: the frame appending
+    // them one by one would give, without copying the text so far each time.
+    std::vector<RunCopy> runs;
+    bool typed = false;
+    std::uint32_t type = kSpriteFrameTint;
+    LayOut(text, [&](unsigned char c, int x, int y) {
+        const std::uint8_t* glyph = GlyphFrame(glyphs, c);
+        const std::uint32_t glyphType = ReadSpriteFrameHeader(glyph).type;
+        if (typed && glyphType != type)
+            return;
+        type = glyphType;
+        typed = true;
+        AddGlyphRuns(glyph, type, x, y, runs);
+    });
+    Sprite* sprite = typed ? ComposeTextFrame(runs, type, lineHeight) : nullptr;
     if (!sprite) {
         // Nothing to show: an empty line, so callers still have a picture.
         sprite = new (std::nothrow) Sprite;

@@ -198,6 +198,33 @@ TEST_F(TestFont, Neighbours_EndExactlyGapApartWhereTheyComeClosest)
     EXPECT_EQ(ClosestApproach(*spaced, 'H', 'I'), kGap + 2 * kSpaceWidth);
 }
 
+// Appending glyph by glyph gives the frame the text sprite is built as.
+TEST_F(TestFont, AppendGlyph_OneByOneMakesTheBuiltFrame)
+{
+    TextSprite built = Build("H.I\nAV");
+    Sprite& sheet = g_FontList->glyphs;
+    Sprite* s = AppendGlyph(sheet, nullptr, 0, 0, 'H', kLineHeight);
+    s = AppendGlyph(sheet, s, 13, 0, '.', kLineHeight);
+    s = AppendGlyph(sheet, s, 18, 0, 'I', kLineHeight);
+    s = AppendGlyph(sheet, s, 0, kLineHeight, 'A', kLineHeight);
+    s = AppendGlyph(sheet, s, 5, kLineHeight, 'V', kLineHeight);
+    TextSprite appended(s);
+    ASSERT_NE(appended, nullptr);
+    const std::uint8_t* a = appended->GetFrame(0);
+    const std::uint8_t* b = built->GetFrame(0);
+    const auto size = [](const std::uint8_t* frame) {
+        std::size_t end = kSpriteFrameHeaderSize + 8;
+        ForEachSpriteRun(frame, [&](const SpriteRun& r) {
+            end = std::max(end,
+                static_cast<std::size_t>(r.pixels - frame) + (r.x1 - r.x0 + 1u) * (r.section == 2 ? 1u : 0u));
+        });
+        return end;
+    };
+    ASSERT_EQ(size(a), size(b));
+    EXPECT_EQ(std::vector<std::uint8_t>(a, a + size(a)), std::vector<std::uint8_t>(b, b + size(b)));
+    EXPECT_EQ(appended->m_valid, 1);
+}
+
 TEST_F(TestFont, Period_StandsOneGapFurtherFromTheLetterBefore)
 {
     TextSprite s = Build("H.I");
@@ -407,6 +434,19 @@ TEST_F(BuiltFonts, GameTexts_AreSetApartAndOnTheirLines)
             "Call the pocket for the eight ball, then take your shot before the clock runs out."));
         EXPECT_GE(FrameHeight(*wrapped), 2u * f->lineHeight);
         EXPECT_LE(FrameWidth(*wrapped), 230u);
+    }
+}
+
+TEST_F(BuiltFonts, FullTextWrapped_FitsItsWidth)
+{
+    std::string text;
+    while (text.size() < 300)
+        text += "Call the pocket for the eight ball, then take your shot before the clock runs out. ";
+    for (int id = 1; id <= 2; ++id) {
+        TextSprite s(BuildTextSprite(id, 300, "%s", text.c_str()));
+        ASSERT_NE(s, nullptr);
+        EXPECT_LE(FrameWidth(*s), 330u) << "font " << id;
+        EXPECT_GT(FrameHeight(*s), 3u * Font(id)->lineHeight);
     }
 }
 
