@@ -128,6 +128,13 @@ TEST_F(LitRenderer, MixedTile_SplitsAlongTheBedsOutline)
     EXPECT_EQ(g_TableBuffer.PixelAddress(x0 + 7, 307)[0], bed) << "a 16 x 4 quarter still all cloth";
     EXPECT_NE(g_TableBuffer.PixelAddress(x0 + 31, 300)[0], bed);
     EXPECT_NE(g_TableBuffer.PixelAddress(x0 + 31, 300)[0], 0x1234) << "the floor is drawn there";
+    // A 4 x 1 tile across the outline is no longer split: all floor.
+    const int x4 = static_cast<int>(edge) - 2;
+    DrawLitTile(x4, 320, x4 + 4, 321);
+    for (int x = x4; x < x4 + 4; ++x) {
+        EXPECT_NE(g_TableBuffer.PixelAddress(x, 320)[0], bed) << "column " << x;
+        EXPECT_NE(g_TableBuffer.PixelAddress(x, 320)[0], 0x1234) << "column " << x;
+    }
 }
 
 TEST_F(LitRenderer, FloorLight_ThirtyInTheTablesShadowElseThePointLight)
@@ -219,6 +226,37 @@ TEST_F(LitRenderer, WallFaces_TurnedAwayAreHidden)
     EXPECT_EQ(top.edgeFlags[2], 1);
     EXPECT_FLOAT_EQ(top.s, 20.0f);
     EXPECT_FLOAT_EQ(top.l, 4.0f);
+}
+
+// Seen from above the table, every drop face turns away: the rail tops
+// then blend their outer edges into what lies below. The cushions' faces
+// lean in under the rails, hidden from above too, so the inner edges blend
+// as well.
+TEST_F(LitRenderer, DropFacesTurnedAway_RailTopsBlendTheirOuterEdge)
+{
+    const Vec2 outer[4] = {{-20.0f, -10.0f}, {20.0f, -10.0f}, {20.0f, 10.0f}, {-20.0f, 10.0f}};
+    const Vec2 inner[4] = {{-18.0f, -8.0f}, {18.0f, -8.0f}, {18.0f, 8.0f}, {-18.0f, 8.0f}};
+    for (int i = 0; i < 4; ++i)
+        g_CushionEdges[i] = {inner[i], outer[i]};
+    g_CushionEdgeCount = 4;
+    DrawLitWalls();
+    g_CushionEdgeCount = 0;
+    const Vec2 edge = m_camera.Project({-20.0f, 0.0f, 1.0f});
+    const Vec2 nose = m_camera.Project({-18.0f, 0.0f, 1.0f});
+    const auto y = static_cast<std::int32_t>(edge.y);
+    const auto first = static_cast<std::int32_t>(std::ceil(edge.x));
+    std::int32_t r = 0;
+    std::int32_t g = 0;
+    std::int32_t b = 0;
+    EXPECT_EQ(g_TableBuffer.PixelAddress(first - 2, y)[0], 0x1234) << "outside the rail";
+    Unpack555(g_TableBuffer.PixelAddress(first, y)[0], &r, &g, &b);
+    EXPECT_GT(r, 32);
+    EXPECT_LT(r, 144) << "the outer edge's first pixel is part background";
+    const auto middle = static_cast<std::int32_t>((edge.x + nose.x) / 2.0f);
+    EXPECT_EQ(g_TableBuffer.PixelAddress(middle, y)[0], Pixel(150, 90, 30));
+    const auto last = static_cast<std::int32_t>(std::floor(nose.x)) - 1;
+    Unpack555(g_TableBuffer.PixelAddress(last, y)[0], &r, &g, &b);
+    EXPECT_LT(r, 144) << "the inner edge's last pixel is part background";
 }
 
 TEST_F(LitRenderer, WallCellOverAHoleOfTheRails_LeavesWhatIsBelow)
