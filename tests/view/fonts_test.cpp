@@ -6,6 +6,7 @@
 #include "game/view/fonts.h"
 #include "game/view/sprite.h"
 #include "platform/path.h"
+#include "rigkit/text.h"
 #include "rigkit/volume.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/temp_dir.h"
@@ -448,6 +449,50 @@ TEST_F(BuiltFonts, FullTextWrapped_FitsItsWidth)
         EXPECT_LE(FrameWidth(*s), 330u) << "font " << id;
         EXPECT_GT(FrameHeight(*s), 3u * Font(id)->lineHeight);
     }
+}
+
+// The game's own texts: every character they use has a glyph in both
+// fonts, and each sets on whole lines.
+TEST_F(BuiltFonts, TextTables_SetInBothFonts)
+{
+    const std::string dir = plat::ToDosPath(CLACKTON_GAME_DIR);
+    ASSERT_EQ(RKMountVolume((dir + "\\volumes\\language.rkv").c_str(), 11), 0);
+    RKText* language = RKText::Load(10000, "language.rkt", 0);
+    RKText* misc = RKText::Load(6000, "misctext.rkt", 0);
+    ASSERT_NE(language, nullptr);
+    ASSERT_NE(misc, nullptr);
+    int texts = 0;
+    for (std::uint32_t base : {10000u, 6000u}) {
+        for (std::uint32_t id = base; id < base + 100; ++id) {
+            const char* text = RKText::GetString(id);
+            if (!text || !*text)
+                continue;
+            ++texts;
+            int lines = 1;
+            for (const char* p = text; *p && p - text < 255; ++p) {
+                const auto c = static_cast<unsigned char>(*p);
+                lines += c == '\n';
+                if (c <= ' ' || (c >= 0x7F && c <= 0xA0))
+                    continue;
+                int top = 0;
+                int bottom = 0;
+                for (int f = 1; f <= 2; ++f)
+                    EXPECT_TRUE(GlyphRowRange(Font(f)->glyphs, c, &top, &bottom))
+                        << "text " << id << " code " << int(c) << " font " << f;
+            }
+            for (int f = 1; f <= 2; ++f) {
+                TextSprite sprite(BuildTextSprite(f, 0, "%s", text));
+                ASSERT_NE(sprite, nullptr);
+                EXPECT_EQ(FrameHeight(*sprite) % Font(f)->lineHeight, 0u) << "text " << id;
+                EXPECT_GE(FrameHeight(*sprite), static_cast<std::uint32_t>(lines) * Font(f)->lineHeight)
+                    << "text " << id;
+            }
+        }
+    }
+    EXPECT_GT(texts, 10);
+    misc->Delete();
+    language->Delete();
+    RKUnmountVolumes(11);
 }
 
 // With CLACKTON_TEXT_PREVIEW set to a folder, the texts are drawn over the
