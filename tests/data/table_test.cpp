@@ -193,10 +193,36 @@ TEST_F(EightBallTable, Geometry_HandedToTheCameraAndTheRails)
     Camera camera;
     g_Camera = &camera;
     g_Prefs.UseQuillsCode = 1;
-    ResetPrepareRailGeometryCallsForTest();
+    g_TablePolygonCount = 0;
+    g_RailRecordCount = 0;
     ASSERT_TRUE(LoadTableGeometry({"stripesolid", kBallCount, 0, 0}));
     g_Camera = nullptr;
-    EXPECT_EQ(PrepareRailGeometryCallsForTest(), 1);
+    // The stored edges run clockwise seen from above (the reader's inward
+    // offsets need it), each inner point inside its corner.
+    float area = 0.0f;
+    for (int i = 0; i < g_CushionEdgeCount; ++i) {
+        const Vec2 a = g_CushionEdges[i].m_corner;
+        const Vec2 b = g_CushionEdges[(i + 1) % g_CushionEdgeCount].m_corner;
+        area += a.x * b.y - b.x * a.y;
+        EXPECT_LT(std::fabs(g_CushionEdges[i].m_inner.x), std::fabs(a.x)) << i;
+    }
+    EXPECT_LT(area, 0.0f);
+    // The rails were prepared: the bed in convex pieces turning clockwise,
+    // as the scan wants them, and a rail per edge.
+    EXPECT_EQ(g_RailRecordCount, g_CushionEdgeCount);
+    ASSERT_GE(g_TablePolygonCount, 1);
+    for (int k = 0; k < g_TablePolygonCount; ++k) {
+        const TablePolygon& p = g_TablePolygons[k];
+        ASSERT_GE(p.count, 3u) << k;
+        EXPECT_EQ(FindConcaveVertex(p), -1) << k;
+        float pieceArea = 0.0f;
+        for (std::uint32_t i = 0; i < p.count; ++i) {
+            const Vec2 a = p.points[i];
+            const Vec2 b = p.points[(i + 1) % p.count];
+            pieceArea += a.x * b.y - b.x * a.y;
+        }
+        EXPECT_LT(pieceArea, 0.0f) << k;
+    }
     ASSERT_EQ(camera.m_presetCount, g_TableViewPresets.m_count);
     for (std::uint32_t i = 0; i < camera.m_presetCount; ++i) {
         EXPECT_EQ(camera.m_presetEye[i].z, g_TableViewPresets.m_presets[i].m_eye.z);
