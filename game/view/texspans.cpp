@@ -16,19 +16,6 @@ constexpr float kMinShade = 0.6f;
 constexpr std::uint32_t kCueWidth = 32;
 constexpr std::uint32_t kCueHeight = 512;
 
-// The cue picture's coordinates curved so that a cue seen along its length
-// keeps a round butt: v moves by up to bend texels at the centre line,
-// less toward the edges and toward the tip.
-float BendV(float u, float v, float bend)
-{
-    const float t = (v - 1.0f) / 510.0f;
-    const float a = 1.0f - 0.75f * t;
-    const float c = 15.5f + t;
-    const float h = 8.5f - 7.0f * t;
-    const float q = std::min(1.0f, std::fabs(u - c) / h);
-    return std::clamp(v + bend * a * (1.0f - q * q * q), 0.0f, 510.0f);
-}
-
 void TexCoords(float U, float V, float W, float* u, float* v)
 {
     if (W == 0.0f) {
@@ -41,6 +28,29 @@ void TexCoords(float U, float V, float W, float* u, float* v)
 }
 
 } // namespace
+
+float BendCueV(float u, float v, float bend)
+{
+    const float t = (v - 1.0f) / 510.0f;
+    const float a = 1.0f - 0.75f * t;
+    const float c = 15.5f + t;
+    const float h = 8.5f - 7.0f * t;
+    const float q = std::min(1.0f, std::fabs(u - c) / h);
+    return std::clamp(v + bend * a * (1.0f - q * q * q), 0.0f, 510.0f);
+}
+
+float CueBend(Vec3 butt, Vec3 tip)
+{
+    if (!g_Camera)
+        return 0.0f;
+    const float cosine = Dot3(Normalize3(Sub3(tip, g_Camera->m_eye)), Normalize3(Sub3(butt, tip)));
+    // Stronger toward the far side than toward the near one.
+    if (cosine > 0.15f)
+        return 20.0f * (cosine - 0.15f);
+    if (cosine < -0.15f)
+        return 10.0f * (cosine + 0.15f);
+    return 0.0f;
+}
 
 void DrawTexturedSpans(const ScanTable& scan, const TextureMap& texture, float bend, bool toSprite)
 {
@@ -103,7 +113,7 @@ void DrawTexturedSpans(const ScanTable& scan, const TextureMap& texture, float b
                     break;
                 }
                 if (x >= 0) {
-                    const float sv = bend != 0.0f ? BendV(u, v, bend) : v;
+                    const float sv = bend != 0.0f ? BendCueV(u, v, bend) : v;
                     const float dither = toSprite ? g_BayerDiv24[(x & 3) + 4 * (y & 3)] : 0.0f;
                     std::int32_t bgr[3];
                     SampleBilinear(texture, u, sv, dither, bgr);
@@ -153,12 +163,7 @@ void BuildCueSprite(Vec3 butt, Vec3 tip)
     const Vec3 d = Sub3(butt, tip);
     const Vec3 e = Sub3(tip, g_Camera->m_eye);
     const Vec3 w = Normalize3(Cross3(e, d));
-    const float cosine = Dot3(Normalize3(e), Normalize3(d));
-    float bend = 0.0f;
-    if (cosine > 0.15f)
-        bend = 20.0f * (cosine - 0.15f);
-    else if (cosine < -0.15f)
-        bend = 10.0f * (cosine + 0.15f);
+    const float bend = CueBend(butt, tip);
     const Vec3 corners[4] = {
         Sub3(butt, Scale3(w, 0.9f)),
         Add3(butt, Scale3(w, 0.9f)),
