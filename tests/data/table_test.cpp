@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -228,6 +229,40 @@ TEST_F(EightBallTable, Geometry_HandedToTheCameraAndTheRails)
         EXPECT_EQ(camera.m_presetEye[i].z, g_TableViewPresets.m_presets[i].m_eye.z);
         EXPECT_EQ(camera.m_presetTarget[i].x, g_TableViewPresets.m_presets[i].m_target.x);
     }
+}
+
+// The pictures as the textured renderer reads them: the rails black inside
+// the cushions and through the middle of every pocket (the rail pass cuts
+// holes there and shows the dark hole of the bed below; the far rim is the
+// pocket's leather back), the floor dim enough for its five-bit channels
+// under the brightest light.
+TEST_F(EightBallTable, Pictures_WhatTheRendererReads)
+{
+    const std::uint8_t* top = TexturePixels(g_TabletopTexture, 1024, 1024, 24);
+    const std::uint8_t* rails = TexturePixels(g_RailsTexture, 1024, 1024, 24);
+    const std::uint8_t* floor = TexturePixels(g_FloorTexture, 512, 416, 24);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(rails, nullptr);
+    ASSERT_NE(floor, nullptr);
+    auto texel = [](const std::uint8_t* pixels, Vec2 p) {
+        const int u = static_cast<int>(std::lround(p.x * 12.0f + 512.0f));
+        const int v = static_cast<int>(std::lround(p.y * 12.0f + 512.0f));
+        const std::uint8_t* t = pixels + (static_cast<std::size_t>(v) * 1024 + u) * 3;
+        return t[0] + t[1] + t[2];
+    };
+    EXPECT_EQ(texel(rails, {0.0f, 0.0f}), 0) << "the bed";
+    for (int k = 0; k < g_PocketCount; ++k) {
+        const Pocket& p = g_Pockets[k];
+        for (float f : {0.0f, 0.4f})
+            for (int a = 0; a < 8; ++a) {
+                const float angle = 0.7853982f * static_cast<float>(a);
+                const Vec2 q{p.m_centre.x + f * p.m_radius * std::cos(angle),
+                    p.m_centre.y + f * p.m_radius * std::sin(angle)};
+                EXPECT_EQ(texel(rails, q), 0) << "pocket " << k << " at " << f << ", " << a;
+            }
+        EXPECT_LT(texel(top, p.m_centre), 30) << "pocket " << k << ": a dark hole in the bed";
+    }
+    EXPECT_LE(*std::max_element(floor, floor + 512 * 416 * 3), 190);
 }
 
 TEST_F(EightBallTable, Map_ClothWhereverABallCanBeRailBehindOffBeyond)
