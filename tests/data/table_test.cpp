@@ -263,6 +263,17 @@ TEST_F(EightBallTable, Pictures_WhatTheRendererReads)
         EXPECT_LT(texel(top, p.m_centre), 30) << "pocket " << k << ": a dark hole in the bed";
     }
     EXPECT_LE(*std::max_element(floor, floor + 512 * 416 * 3), 190);
+    // The rail's outer faces take the texels along its outer edge, as the
+    // bilinear taps find them: wood, on every side.
+    for (int i = 0; i < g_CushionEdgeCount; ++i) {
+        const Vec2 a = g_CushionEdges[i].m_corner;
+        const Vec2 b = g_CushionEdges[(i + 1) % g_CushionEdgeCount].m_corner;
+        const Vec2 p = Add2(a, Scale2(Sub2(b, a), 0.3f));
+        const int u = FloatToInt(p.x * 12.0f + 512.0f - 0.5f);
+        const int v = FloatToInt(p.y * 12.0f + 512.0f - 0.5f);
+        const std::uint8_t* t = rails + (static_cast<std::size_t>(v) * 1024 + u) * 3;
+        EXPECT_GT(t[0] + t[1] + t[2], 60) << "side " << i;
+    }
 }
 
 TEST_F(EightBallTable, Map_ClothWhereverABallCanBeRailBehindOffBeyond)

@@ -140,6 +140,21 @@ inline Findings Probe(const Frame& f, const Camera& camera)
             }
         }
     }
+    // The rail's outer faces that look toward the eye, halfway down.
+    float boxX = 0.0f, boxY = 0.0f;
+    OuterBox(&boxX, &boxY);
+    const struct {
+        Vec3 point;
+        Vec3 normal;
+    } faces[] = {{{boxX, 0.3f * boxY, -1.0f}, {1, 0, 0}}, {{-boxX, -0.3f * boxY, -1.0f}, {-1, 0, 0}},
+        {{0.3f * boxX, boxY, -1.0f}, {0, 1, 0}}, {{-0.3f * boxX, -boxY, -1.0f}, {0, -1, 0}}};
+    for (const auto& face : faces)
+        if (Dot3(Sub3(face.point, camera.m_eye), face.normal) < -1.0f
+            && ScreenPixel(camera, face.point, &x, &y)) {
+            ++out.railProbes;
+            out.railFound += IsWood(f.At(x, y));
+            out.railsCovered += IsRailCovered(x, y);
+        }
     // Pocket holes at their centres.
     for (int k = 0; k < g_PocketCount; ++k) {
         const Pocket& p = g_Pockets[k];
@@ -150,8 +165,7 @@ inline Findings Probe(const Frame& f, const Camera& camera)
         }
     }
     // The floor where a corner's ray passes the table box (z -3..1) by.
-    float maxX = 0.0f, maxY = 0.0f;
-    OuterBox(&maxX, &maxY);
+    const float maxX = boxX, maxY = boxY;
     // Rows far up the screen may see floor too far from the light to be lit.
     for (int sy : {300, 593})
         for (int sx : {6, 793}) {
