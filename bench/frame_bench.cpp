@@ -4,13 +4,26 @@
 // background is restored. Each run is labelled with a hash of the back
 // buffer, so an optimisation that changes the picture shows at once. The
 // present of the frame joins the loop when the display has one.
+//
+// Also the textured background pass of the built eight-ball table from each
+// of its presets (drawn once per view, not per frame), labelled with a hash
+// of the picture.
+#include "game/core/balls.h"
+#include "game/core/geometry.h"
+#include "game/core/prefs.h"
+#include "game/view/camera.h"
+#include "game/view/present.h"
+#include "game/view/rails.h"
 #include "game/view/spans.h"
+#include "game/view/tableobjects.h"
 #include "tests/support/sprite_scene.h"
+#include "tests/support/table_scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -38,5 +51,42 @@ void BM_FrameOfSprites(benchmark::State& state)
     state.SetLabel(text);
 }
 BENCHMARK(BM_FrameOfSprites)->ArgNames({"rgb565", "spansRanOut"})->ArgsProduct({{0, 1}, {0, 1}});
+
+// range(0): the preset of the eight-ball table.
+void BM_TexturedBackground(benchmark::State& state)
+{
+    static const bool loaded = [] {
+        InitGameGlobals();
+        g_Prefs.UseQuillsCode = 1;
+        // Without the program's front end the geometry reader cannot hand
+        // the edges on; the rails are prepared here instead.
+        return testsupport::LoadEightBallTable(CLACKTON_GAME_DIR) && PrepareRailGeometry();
+    }();
+    const auto preset = static_cast<std::uint32_t>(state.range(0));
+    if (!loaded || preset >= g_TableViewPresets.m_count) {
+        state.SkipWithError("no table, or no such preset");
+        return;
+    }
+    std::vector<std::uint16_t> pixels(800 * 600, 0);
+    g_TableBuffer.m_kind = kViewMemory;
+    g_TableBuffer.AttachMemory(pixels.data(), 800, 16);
+    Camera camera;
+    camera.m_eye = g_TableViewPresets.m_presets[preset].m_eye;
+    camera.LookAt(g_TableViewPresets.m_presets[preset].m_target);
+    g_Camera = &camera;
+    for (auto _ : state) {
+        DrawBackground();
+        benchmark::ClobberMemory();
+    }
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::uint16_t p : pixels)
+        hash = (hash ^ p) * 1099511628211ull;
+    char text[32];
+    std::snprintf(text, sizeof text, "hash=%016" PRIx64, hash);
+    state.SetLabel(text);
+    g_Camera = nullptr;
+    g_TableBuffer = SurfaceView{};
+}
+BENCHMARK(BM_TexturedBackground)->ArgName("preset")->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -65,7 +65,7 @@ struct FrontEnd {
     // The current table's views go to the camera, its rails to the
     // textured renderer.
     void (*SetCameraPresets)(const TableViewPresets& presets) = [](const TableViewPresets&) {};
-    void (*PrepareRailGeometry)() = [] {};
+    bool (*PrepareRailGeometry)() = [] { return true; };
     // The texture cache: emptied, filled with a game's list (and its balls'
     // indexes), or given one more name (its entry; -1 when it takes none).
     void (*ClearTextureCache)() = [] {};

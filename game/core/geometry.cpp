@@ -473,12 +473,16 @@ bool ReadTableGeometry(const TableGeometrySource& source)
 
 namespace {
 
-// The camera takes the table's views; the textured renderer its rails.
-void HandOnTheGeometry()
+// The camera takes the table's views; the textured renderer its rails. A
+// bed the renderer cannot cut into its pieces refuses the table.
+bool HandOnTheGeometry()
 {
     g_FrontEnd.SetCameraPresets(g_TableViewPresets);
-    if (g_Prefs.UseQuillsCode)
-        g_FrontEnd.PrepareRailGeometry();
+    if (g_Prefs.UseQuillsCode && !g_FrontEnd.PrepareRailGeometry()) {
+        Refuse();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -488,8 +492,10 @@ bool LoadTableGeometry(const TableGeometrySource& source)
     bool ok = false;
     if (!LoadTextForm(source, ok))
         ok = ReadTableGeometry(source);
-    if (ok)
-        HandOnTheGeometry();
+    if (ok && !HandOnTheGeometry()) {
+        ClearTableGeometry();
+        ok = false;
+    }
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "game/view/ballpass.h"
 
+#include "game/view/present.h"
+#include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 
 namespace {
@@ -10,7 +12,13 @@ BallPassCalls s_calls;
 
 void RedrawTable()
 {
-    s_calls.redrawTable++;
+    DrawBackground();
+    CopyTableBufferToBackBuffer();
+    InvalidateScreen();
+    g_PresentFrame(1);
+    // Every cached picture belongs to the old background.
+    InvalidateBallSprites();
+    g_CueSprite.m_valid = 0;
 }
 
 void RenderBalls()

@@ -1,7 +1,7 @@
 #pragma once
-// The ball pass and the full table redraw. Stand-in until the table view
-// lands: nothing is drawn; the calls are only counted. The cached ball
-// pictures' valid flags are real.
+// The ball pass and the full table redraw. The ball pass is a stand-in until
+// the shaders land: nothing is drawn; its calls are only counted. The full
+// redraw and the cached ball pictures' valid flags are real.
 
 // Redraws the whole background and presents it.
 void RedrawTable();
@@ -11,9 +11,8 @@ void RenderBalls();
 // drawn again before they are next used).
 void InvalidateBallSprites();
 
-// Test seams: the calls since the last reset.
+// Test seam: the calls since the last reset.
 struct BallPassCalls {
-    int redrawTable = 0;
     int renderBalls = 0;
 };
 const BallPassCalls& BallPassCallsForTest();

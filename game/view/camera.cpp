@@ -7,6 +7,7 @@
 #include "game/core/util.h"
 #include "game/view/ballpass.h"
 #include "game/view/present.h"
+#include "game/view/rails.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/textures.h"
@@ -104,6 +105,8 @@ void Camera::ChoosePreset(std::uint32_t i)
     // The balls and the cue are drawn anew for the new view.
     InvalidateBallSprites();
     g_CueSprite.m_valid = 0;
+    // A view read from its image still needs its pocket holes and rail mask.
+    RebuildOcclusion();
 }
 
 void Camera::SelectViewForCueBall(std::uint32_t command)
@@ -156,6 +159,7 @@ void Camera::ReturnToNearestView()
     InvalidateScreen();
     g_PresentFrame(1);
     InvalidateBallSprites();
+    RebuildOcclusion();
     s_playScreen.viewChanged();
     // The time spent changing the view is left out of the game's time.
     if (g_PauseStart != 0) {

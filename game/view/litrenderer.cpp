@@ -6,11 +6,11 @@
 #include "game/view/camera.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "game/view/tablerenderer.h"
 
 #include <algorithm>
 #include <cmath>
 
-PointLight g_TableLight;
 EdgeTable g_LitCellTable;
 
 namespace {

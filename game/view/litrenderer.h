@@ -12,13 +12,6 @@
 
 struct BallTexture;
 
-// The table's one point light.
-struct PointLight {
-    Vec3 position{0.0f, 0.0f, 42.0f};
-    float intensity = 2000.0f;
-};
-extern PointLight g_TableLight;
-
 inline constexpr std::int32_t kBedCorner = 0;
 inline constexpr std::int32_t kFloorCorner = 1;
 

@@ -429,6 +429,8 @@ constexpr std::uint16_t kDrawn = 0x7FFF;
 std::vector<std::uint16_t> s_backBuffer;
 std::vector<std::uint16_t> s_background;
 int s_restored = 0;
+// Whole-screen presents: the full redraw of the background.
+int s_redraws = 0;
 
 void BindMemoryViews()
 {
@@ -451,7 +453,13 @@ void DrawMarkOnRow(int row)
 void CountingPresent(std::uint8_t whole)
 {
     EXPECT_EQ(whole, 1);
-    if (s_backBuffer[static_cast<std::size_t>(s_presents) * 800] == kBackground)
+    if (g_PresentWholeFrame) {
+        g_PresentWholeFrame = 0;
+        ++s_redraws;
+        return;
+    }
+    const std::size_t at = static_cast<std::size_t>(s_presents) * 800;
+    if (s_backBuffer[at] == s_background[at])
         ++s_restored;
     DrawMarkOnRow(s_presents + 1);
     if (++s_presents != s_stopAt)
@@ -517,7 +525,9 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         // The display's set-up chose its own present; the loop's frames
         // are counted instead.
         g_PresentFrame = CountingPresent;
+        g_PresentWholeFrame = 0;
         s_presents = 0;
+        s_redraws = 0;
         ResetBallPassCallsForTest();
         BindMemoryViews();
         InitDirtySpans();
@@ -536,7 +546,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     EXPECT_EQ(s_presents, c.frames);
     EXPECT_EQ(s_restored, c.frames) << "each frame restores what the one before drew";
     EXPECT_EQ(BallPassCallsForTest().renderBalls, c.frames);
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, c.frames > 0 ? 1 : 0) << "only the first frame redraws";
+    EXPECT_EQ(s_redraws, c.frames > 0 ? 1 : 0) << "only the first frame redraws the whole screen";
     EXPECT_EQ(NetCallsForTest().updateNetGame, c.network ? c.iterations : 0);
     switch (c.end) {
     case LoopEnd::kSetUpEnds:

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -193,14 +194,85 @@ TEST_F(EightBallTable, Geometry_HandedToTheCameraAndTheRails)
     Camera camera;
     g_Camera = &camera;
     g_Prefs.UseQuillsCode = 1;
-    ResetPrepareRailGeometryCallsForTest();
+    g_TablePolygonCount = 0;
+    g_RailRecordCount = 0;
     ASSERT_TRUE(LoadTableGeometry({"stripesolid", kBallCount, 0, 0}));
     g_Camera = nullptr;
-    EXPECT_EQ(PrepareRailGeometryCallsForTest(), 1);
+    // The stored edges run clockwise seen from above (the reader's inward
+    // offsets need it), each inner point inside its corner.
+    float area = 0.0f;
+    for (int i = 0; i < g_CushionEdgeCount; ++i) {
+        const Vec2 a = g_CushionEdges[i].m_corner;
+        const Vec2 b = g_CushionEdges[(i + 1) % g_CushionEdgeCount].m_corner;
+        area += a.x * b.y - b.x * a.y;
+        EXPECT_LT(std::fabs(g_CushionEdges[i].m_inner.x), std::fabs(a.x)) << i;
+    }
+    EXPECT_LT(area, 0.0f);
+    // The rails were prepared: the bed in convex pieces turning clockwise,
+    // as the scan wants them, and a rail per edge.
+    EXPECT_EQ(g_RailRecordCount, g_CushionEdgeCount);
+    ASSERT_GE(g_TablePolygonCount, 1);
+    for (int k = 0; k < g_TablePolygonCount; ++k) {
+        const TablePolygon& p = g_TablePolygons[k];
+        ASSERT_GE(p.count, 3u) << k;
+        EXPECT_EQ(FindConcaveVertex(p), -1) << k;
+        float pieceArea = 0.0f;
+        for (std::uint32_t i = 0; i < p.count; ++i) {
+            const Vec2 a = p.points[i];
+            const Vec2 b = p.points[(i + 1) % p.count];
+            pieceArea += a.x * b.y - b.x * a.y;
+        }
+        EXPECT_LT(pieceArea, 0.0f) << k;
+    }
     ASSERT_EQ(camera.m_presetCount, g_TableViewPresets.m_count);
     for (std::uint32_t i = 0; i < camera.m_presetCount; ++i) {
         EXPECT_EQ(camera.m_presetEye[i].z, g_TableViewPresets.m_presets[i].m_eye.z);
         EXPECT_EQ(camera.m_presetTarget[i].x, g_TableViewPresets.m_presets[i].m_target.x);
+    }
+}
+
+// The pictures as the textured renderer reads them: the rails black inside
+// the cushions and through the middle of every pocket (the rail pass cuts
+// holes there and shows the dark hole of the bed below; the far rim is the
+// pocket's leather back), the floor dim enough for its five-bit channels
+// under the brightest light.
+TEST_F(EightBallTable, Pictures_WhatTheRendererReads)
+{
+    const std::uint8_t* top = TexturePixels(g_TabletopTexture, 1024, 1024, 24);
+    const std::uint8_t* rails = TexturePixels(g_RailsTexture, 1024, 1024, 24);
+    const std::uint8_t* floor = TexturePixels(g_FloorTexture, 512, 416, 24);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(rails, nullptr);
+    ASSERT_NE(floor, nullptr);
+    auto texel = [](const std::uint8_t* pixels, Vec2 p) {
+        const int u = static_cast<int>(std::lround(p.x * 12.0f + 512.0f));
+        const int v = static_cast<int>(std::lround(p.y * 12.0f + 512.0f));
+        const std::uint8_t* t = pixels + (static_cast<std::size_t>(v) * 1024 + u) * 3;
+        return t[0] + t[1] + t[2];
+    };
+    EXPECT_EQ(texel(rails, {0.0f, 0.0f}), 0) << "the bed";
+    for (int k = 0; k < g_PocketCount; ++k) {
+        const Pocket& p = g_Pockets[k];
+        for (float f : {0.0f, 0.4f})
+            for (int a = 0; a < 8; ++a) {
+                const float angle = 0.7853982f * static_cast<float>(a);
+                const Vec2 q{p.m_centre.x + f * p.m_radius * std::cos(angle),
+                    p.m_centre.y + f * p.m_radius * std::sin(angle)};
+                EXPECT_EQ(texel(rails, q), 0) << "pocket " << k << " at " << f << ", " << a;
+            }
+        EXPECT_LT(texel(top, p.m_centre), 30) << "pocket " << k << ": a dark hole in the bed";
+    }
+    EXPECT_LE(*std::max_element(floor, floor + 512 * 416 * 3), 190);
+    // The rail's outer faces take the texels along its outer edge, as the
+    // bilinear taps find them: wood, on every side.
+    for (int i = 0; i < g_CushionEdgeCount; ++i) {
+        const Vec2 a = g_CushionEdges[i].m_corner;
+        const Vec2 b = g_CushionEdges[(i + 1) % g_CushionEdgeCount].m_corner;
+        const Vec2 p = Add2(a, Scale2(Sub2(b, a), 0.3f));
+        const int u = FloatToInt(p.x * 12.0f + 512.0f - 0.5f);
+        const int v = FloatToInt(p.y * 12.0f + 512.0f - 0.5f);
+        const std::uint8_t* t = rails + (static_cast<std::size_t>(v) * 1024 + u) * 3;
+        EXPECT_GT(t[0] + t[1] + t[2], 60) << "side " << i;
     }
 }
 

@@ -195,7 +195,6 @@ TEST_F(NewRackView, OnAPreset_RedrawsTheBallsOnly)
     NewRack();
     EXPECT_EQ(m_camera.m_currentPreset, 2u);
     EXPECT_EQ(BallPassCallsForTest().renderBalls, 1);
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, 0);
     EXPECT_EQ(g_BallSprites[3].m_valid, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/core/balls.h"
 #include "game/core/geometry.h"
+#include "game/core/prefs.h"
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/cursor.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,7 +86,11 @@ TEST_F(CameraTest, Commands_ChooseTheViewAndLightTheirButtons)
     m_camera.SelectViewForCueBall(69);
     EXPECT_TRUE(m_camera.IsViewButtonActive(69));
 
-    // Behind the cue ball, toward the aim: the background is rendered.
+    // Behind the cue ball, toward the aim: the background is rendered (by
+    // the lit renderer, which clears it to black first).
+    testview::MemoryTableBuffer buffer;
+    std::fill(buffer.m_pixels.begin(), buffer.m_pixels.end(), 0x1234);
+    g_Prefs.UseQuillsCode = 0;
     g_Balls[kCueBall].m_position = {-20.0f, 0.0f, 1.0f};
     g_AimTarget[0] = 10.0f;
     g_AimTarget[1] = 0.0f;
@@ -95,7 +101,8 @@ TEST_F(CameraTest, Commands_ChooseTheViewAndLightTheirButtons)
     EXPECT_TRUE(m_camera.IsViewButtonActive(71));
     EXPECT_EQ(m_camera.m_eye.z, 35.0f);
     EXPECT_NEAR(m_camera.m_eye.x, -20.0f - (30.0f / 3.0f + 40.0f), 1e-4f);
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, 1);
+    g_Prefs = Prefs{};
+    EXPECT_EQ(std::count(buffer.m_pixels.begin(), buffer.m_pixels.end(), 0x1234), 0);
     EXPECT_EQ(g_ShotGuideDirty, 1);
 }
 
@@ -189,7 +196,18 @@ TEST_F(CameraTest, BallViewMatrix_AnOrthonormalTurn)
 
 class CameraBackgroundTest : public CameraTest {
 protected:
-    CameraBackgroundTest() { m_camera.m_presetCount = 4; }
+    // A rendered background is the lit renderer's: all black.
+    CameraBackgroundTest()
+    {
+        m_camera.m_presetCount = 4;
+        g_Prefs.UseQuillsCode = 0;
+    }
+    ~CameraBackgroundTest() override { g_Prefs = Prefs{}; }
+    bool Rendered() const
+    {
+        return std::all_of(
+            m_buffer.m_pixels.begin(), m_buffer.m_pixels.end(), [](std::uint16_t p) { return p == 0; });
+    }
     // A picture told apart by its preset.
     void FillForPreset(std::uint32_t i)
     {
@@ -221,7 +239,6 @@ TEST_F(CameraBackgroundTest, EachPreset_ShowsItsOwnImage)
         m_camera.SelectViewForCueBall(i);
         EXPECT_TRUE(HoldsPreset(i)) << i;
     }
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, 0) << "read, not rendered";
     EXPECT_EQ(g_TableBuffer.m_locked, 0) << "unlocked again";
 
     g_AutoView = 0;
@@ -235,8 +252,9 @@ TEST_F(CameraBackgroundTest, EachPreset_ShowsItsOwnImage)
 
 TEST_F(CameraBackgroundTest, MissingImage_RenderedWithoutABox)
 {
+    FillForPreset(7);
     m_camera.SelectViewForCueBall(1);
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, 1);
+    EXPECT_TRUE(Rendered());
     EXPECT_TRUE(plat::MessageBoxRecords().empty());
 }
 
@@ -246,7 +264,6 @@ TEST_F(CameraBackgroundTest, PrerenderViews_WritesOnlyTheMissingImages)
     WriteViewImage(1, m_buffer.m_pixels.data());
     FillForPreset(9);
     m_camera.PrerenderViews();
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, 3);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(ViewImageExists(i)) << i;
     EXPECT_EQ(m_camera.m_eye.x, m_camera.m_presetEye[3].x) << "left on the last one rendered";
@@ -254,7 +271,7 @@ TEST_F(CameraBackgroundTest, PrerenderViews_WritesOnlyTheMissingImages)
     m_camera.SelectViewForCueBall(1);
     EXPECT_TRUE(HoldsPreset(1)) << "an image once written is kept";
     m_camera.SelectViewForCueBall(2);
-    EXPECT_TRUE(HoldsPreset(9));
+    EXPECT_TRUE(Rendered()) << "the rendered picture was kept";
 }
 
 TEST_F(CameraBackgroundTest, UnboundTableBuffer_NothingReadOrWritten)
@@ -264,7 +281,6 @@ TEST_F(CameraBackgroundTest, UnboundTableBuffer_NothingReadOrWritten)
     EXPECT_FALSE(ViewImageExists(0));
     m_camera.SelectViewForCueBall(0);
     m_camera.ReturnToNearestView();
-    EXPECT_EQ(BallPassCallsForTest().redrawTable, 4) << "the prerendering only";
 }
 
 TEST_F(CameraBackgroundTest, TableBufferThatDoesNotLock_Ends)

@@ -2,6 +2,7 @@
 #include "game/core/geometry.h"
 
 #include "game/core/balls.h"
+#include "game/core/prefs.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
@@ -472,6 +473,49 @@ TEST_F(GeometryLoadTest, GeometryIniInDataFolder_ReadFromDisk)
     m_dir.Write("data/eight/geometry.ini", GeometryText({}));
     ASSERT_TRUE(LoadTableGeometry({"eight", 2, kTextures, 0}));
     EXPECT_EQ(g_CushionPointCount, 4);
+}
+
+// A bed the textured renderer cannot cut into ten convex pieces is refused
+// like any other table beyond the game's tables.
+int s_refusals = 0;
+
+TEST_F(GeometryLoadTest, CombShapedBed_RefusedWithTheTexturedRenderer)
+{
+    // Eleven narrow teeth along the top, in picture pixels.
+    std::string edges;
+    int count = 0;
+    auto edge = [&](int cx, int cy) {
+        edges += std::to_string(cx + (cx < 512 ? 12 : -12)) + " " + std::to_string(cy + (cy < 512 ? 12 : -12))
+            + " " + std::to_string(cx) + " " + std::to_string(cy) + "\n";
+        ++count;
+    };
+    edge(152, 692);
+    for (int i = 0; i < 11; ++i) {
+        edge(152 + 60 * i, 332);
+        edge(182 + 60 * i, 452);
+    }
+    edge(872, 332);
+    edge(872, 692);
+    std::string text = GeometryText({});
+    const std::string square = "-20 0 1  -20 5 1\n4\n";
+    const std::size_t at = text.find(square);
+    ASSERT_NE(at, std::string::npos);
+    std::size_t end = at + square.size();
+    for (int i = 0; i < 4; ++i)
+        end = text.find('\n', end) + 1;
+    text.replace(at, end - at, "-20 0 1  -20 5 1\n" + std::to_string(count) + "\n" + edges);
+    m_dir.Write("data/eight/geometry.ini", text);
+
+    s_refusals = 0;
+    SetTableOverflowHandlerForTest([] { ++s_refusals; });
+    g_Prefs.UseQuillsCode = 0;
+    EXPECT_TRUE(LoadTableGeometry({"eight", 2, kTextures, 0})) << "the lit renderer takes any outline";
+    g_Prefs.UseQuillsCode = 1;
+    EXPECT_FALSE(LoadTableGeometry({"eight", 2, kTextures, 0}));
+    SetTableOverflowHandlerForTest(nullptr);
+    g_Prefs = Prefs{};
+    EXPECT_EQ(s_refusals, 1);
+    EXPECT_EQ(g_CushionEdgeCount, 0) << "the globals emptied";
 }
 
 TEST_F(GeometryLoadTest, NoGeometryIni_TableDatBlockAtItsPosition)

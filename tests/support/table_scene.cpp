@@ -47,10 +47,10 @@ bool LoadEightBallTable(const std::string& gameDir)
     if (RKMountVolume((dir + "\\volumes\\games\\stripesolid.rkv").c_str(), kGamePriority) != 0)
         return false;
     // Loading a missing picture would end the run.
-    if (!RKFileExists("tabletop.bmp", false) || !RKFileExists("rails.bmp", false))
+    if (!RKFileExists("tabletop.bmp", false) || !RKFileExists("rails.bmp", false)
+        || !RKFileExists("floor.bmp", false))
         return false;
-    LoadTexture("tabletop.bmp", g_TabletopTexture);
-    LoadTexture("rails.bmp", g_RailsTexture);
+    LoadTablePictures();
     return LoadTableGeometry({"stripesolid", kBallCount, 0, 0});
 }
 

@@ -258,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Background, ScanDarkColumnTest,
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 // The band starts 40 columns left of the table's centre on screen and holds
-// 81 columns; the lit renderer's pass clears the picture first.
+// 81 columns, measured over what the bed and floor pass drew: the textured
+// one paints every pixel (black floor without its picture), the lit one
+// clears the picture first.
 TEST_F(BackgroundTest, PocketMouthBand_MeasuredFromTableCentre)
 {
     Camera camera;
@@ -267,21 +269,19 @@ TEST_F(BackgroundTest, PocketMouthBand_MeasuredFromTableCentre)
     const Vec2 centre = camera.Project({0.0f, 0.0f, 0.0f});
     const auto first = static_cast<std::int32_t>(centre.x - 40.0f);
     const auto row = static_cast<std::int32_t>(centre.y);
-    for (int x = first - 1; x <= first + 81; ++x)
-        BrightFrom(x, row + 5);
-
-    g_Prefs.UseQuillsCode = 1;
-    DrawBackground();
-    EXPECT_EQ(g_PocketMouthClip.first, static_cast<std::uint32_t>(first));
-    EXPECT_EQ(g_PocketMouthClip.last, static_cast<std::uint32_t>(first + 80));
-    EXPECT_EQ(g_PocketMouthClip.rows[first], static_cast<float>(row + 5));
-    EXPECT_EQ(g_PocketMouthClip.rows[first + 80], static_cast<float>(row + 5));
-    EXPECT_EQ(g_PocketMouthClip.rows[first + 81], 0.0f) << "past the band";
-
-    g_Prefs.UseQuillsCode = 0;
-    DrawBackground();
-    EXPECT_EQ(g_PocketMouthClip.rows[first], 1024.0f) << "the cleared picture has nothing bright";
-    EXPECT_EQ(m_pixels[(row + 5) * 800 + first], 0);
+    for (std::uint8_t textured : {1, 0}) {
+        for (int x = first - 1; x <= first + 81; ++x)
+            BrightFrom(x, row + 5);
+        g_PocketMouthClip.rows[first + 81] = 0.0f;
+        g_Prefs.UseQuillsCode = textured;
+        DrawBackground();
+        EXPECT_EQ(g_PocketMouthClip.first, static_cast<std::uint32_t>(first));
+        EXPECT_EQ(g_PocketMouthClip.last, static_cast<std::uint32_t>(first + 80));
+        EXPECT_EQ(g_PocketMouthClip.rows[first], 1024.0f) << "the new picture has nothing bright";
+        EXPECT_EQ(g_PocketMouthClip.rows[first + 80], 1024.0f);
+        EXPECT_EQ(g_PocketMouthClip.rows[first + 81], 0.0f) << "past the band";
+        EXPECT_EQ(m_pixels[(row + 5) * 800 + first], 0);
+    }
 }
 
 } // namespace

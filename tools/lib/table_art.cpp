@@ -260,13 +260,19 @@ Image DrawTabletop(const TableModel& m, const std::vector<Field>& field)
     return image;
 }
 
+// The rail's outer faces are textured from the texels along the rail's
+// outer edge, and the bilinear taps there must find wood: the picture
+// reaches this far past the edge.
+constexpr double kOuterFaceTexels = 2.5;
+
 Image DrawRails(const TableModel& m, const std::vector<Field>& field)
 {
     Image image(kMapSize, kMapSize);
     for (int row = 0; row < kMapSize; ++row) {
         for (int col = 0; col < kMapSize; ++col) {
             const Field& f = field[static_cast<std::size_t>(row) * kMapSize + col];
-            const float onRail = std::min(Cover(f.outer), Cover(f.outline));
+            const float onRail
+                = std::min(Cover(f.outer + kOuterFaceTexels / kPixelsPerUnit), Cover(f.outline));
             if (onRail <= 0.0f)
                 continue;
             const double x = PixelX(col);
