@@ -219,7 +219,6 @@ int RKSound::SetVolume(int handle, int percent)
 int RKSound::Suspend(int handle, int state)
 {
     if (handle == kAllDevices) {
-        // The list is read ahead: a device's suspension may touch the others.
         for (RKSoundDevice* d = g_RKSoundDevices; d != nullptr; d = d->Next())
             d->Suspend(state);
         return 0;

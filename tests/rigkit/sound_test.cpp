@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -435,6 +440,88 @@ TEST_F(DirectSoundTest, Create_RefusesOverlapsAndAMissingOutput)
     EXPECT_EQ(g_RKLastError, RKERR_SOUND_START);
     EXPECT_EQ(g_RKSoundDevices, nullptr);
     EXPECT_EQ(RKSound::Play(3001, 0, 0, 0, -1, 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Writes the seed corpus of the wave fuzzer into the folder named by
+// CLACKTON_WRITE_WAVE_SEEDS; skipped otherwise. Run once when the format or
+// the seeds change, and commit the files.
+TEST(WaveFuzzSeeds, Write)
+{
+    const char* folder = std::getenv("CLACKTON_WRITE_WAVE_SEEDS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set CLACKTON_WRITE_WAVE_SEEDS to write the seeds";
+    }
+    std::vector<std::int16_t> ramp(301);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::int16_t>(i * 97 - 14000);
+    const std::pair<const char*, std::string> seeds[] = {
+        {"pcm16_mono.wav", writers::WaveFile({1, 22050, 16}, writers::PcmBytes({1, 22050, 16}, ramp))},
+        {"pcm8_stereo.wav", writers::WaveFile({2, 11025, 8}, writers::PcmBytes({2, 11025, 8}, ramp))},
+        {"rkw1_16.wav", writers::Rkw1File({1, 22050, 16}, writers::PcmBytes({1, 22050, 16}, ramp))},
+        {"rkw1_8.wav", writers::Rkw1File({1, 22050, 8}, writers::PcmBytes({1, 22050, 8}, ramp))},
+        {"header_only.wav", writers::WaveFile({1, 22050, 16}, {})},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The stream refilled by the real timer thread while the main thread pulls,
+// suspends and resumes: what plays is the file, and nothing deadlocks.
+class DirectSoundThreads : public DirectSoundTest {
+protected:
+    void SetUp() override
+    {
+        DirectSoundTest::SetUp();
+        RKSound::DestroyAllDevices();
+        plat::SetTimersManualForTest(false);
+        ASSERT_TRUE(RKSoundDeviceDirect::Create(3000, 999, nullptr, 0));
+        ASSERT_TRUE(RKSoundDeviceDirect::CreateStream(4000, 999, nullptr));
+        ASSERT_TRUE(RKSoundDeviceDirect::Create(5000, 999, nullptr, 0));
+    }
+    static std::uint32_t WritePosition()
+    {
+        std::lock_guard lock(g_RKSoundLock);
+        return RKSoundChannelForTest(0).writePosition;
+    }
+};
+
+TEST_F(DirectSoundThreads, StreamAndSuspend_WithTheRealTimer)
+{
+    CreateMain();
+    std::vector<std::int16_t> data(60001);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::int16_t>((i * 37) % 20000 + 1);
+    WriteSound(4001, {1, 44100, 16}, data);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(RKSound::Play(4001, 0, kRKPlayLoop, 0, -1, 0), 0u);
+        std::size_t played = 0;
+        for (int step = 0; step < 30; ++step) {
+            std::uint32_t before = WritePosition();
+            std::vector<std::int16_t> out = Pull(2205);
+            for (std::size_t i = 0; i < out.size(); ++i, ++played)
+                ASSERT_EQ(out[i], data[played % data.size()]) << "round " << round << " at " << played;
+            // The timer thread refills within a few ticks; only a stuck one
+            // waits the whole patience.
+            for (int wait = 0; wait < 5000 && WritePosition() == before; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_NE(WritePosition(), before) << "round " << round << " step " << step;
+        }
+        RKSound::Stop(-1);
+        RKSound::Suspend(-1, 1);
+        EXPECT_EQ(g_RKDirectSound, nullptr);
+        RKSound::Suspend(-1, 0);
+        ASSERT_NE(g_RKDirectSound, nullptr);
+    }
 }
 
 } // namespace
