@@ -274,6 +274,30 @@ TEST_F(DirectSoundTest, Play_AnswersTheChannelAndRespectsTheVolumeLimits)
     EXPECT_GT(out[0], 2000);
 }
 
+TEST_F(DirectSoundTest, LostBuffer_IsWrittenAgainFromItsFileAtPlay)
+{
+    WriteClick(3001);
+    ASSERT_TRUE(RKSound::Load(3001));
+    plat::LoseSoundBuffersForTest();
+    ASSERT_EQ(RKSound::Play(3001, 0, 0, 0, -1, 0), 0x8000000u);
+    std::vector<std::int16_t> out = Pull(100);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[99], 1000);
+}
+
+TEST_F(DirectSoundTest, Enable_OffStopsAndRefusesUntilOn)
+{
+    WriteClick(3001);
+    RKSound::Play(3001, 0, 0, 0, -1, 0);
+    RKSoundDevice* effects = RKSound::FindDevice(3000);
+    EXPECT_EQ(effects->Enable(0), 1);
+    EXPECT_FALSE(RKSound::IsPlaying(3001));
+    EXPECT_EQ(RKSound::Play(3001, 0, 0, 0, -1, 0), 0u);
+    EXPECT_EQ(effects->Enable(-1), 0);
+    EXPECT_EQ(effects->Enable(1), 0);
+    EXPECT_EQ(RKSound::Play(3001, 0, 0, 0, -1, 0), 0x8000000u);
+}
+
 TEST_F(DirectSoundTest, Channels_SeventeenthTakesTheLastOfEqualPriorityUnlessLowerOnly)
 {
     for (int id = 3001; id <= 3017; ++id)
