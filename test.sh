@@ -30,6 +30,14 @@ cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLACKTON
 cmake --build build/release-check -j "$jobs" --target table_tests
 build/release-check/tests/data/table_tests --gtest_filter='EightBallTable.Break_*'
 
+# The sound's two threads: the stream and suspend tests once under
+# ThreadSanitizer, with the real timer thread refilling the streams.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DCLACKTON_TSAN=ON -DCLACKTON_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target rigkit_tests
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/rigkit/rigkit_tests \
+  --gtest_filter='DirectSoundThreads.*:DirectSoundTest.Stream*:DirectSoundTest.Suspend*'
+
 # Fuzzing: clang with libFuzzer; every target from its committed seeds. The
 # compiler is named with its release, so it matches the runtime deps.sh
 # installed even where the plain clang is another release.

@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/path.h"
+#include "platform/sound.h"
 
 #include <dlfcn.h>
 
@@ -33,6 +34,11 @@ HMODULE LoadModule(std::string_view path)
         g_lastError = "empty module path";
         return nullptr;
     }
+    // The sound output is built in: its module name answers the layer itself.
+    if (EqualNoCase(path, "DSOUND.DLL")) {
+        g_lastError.clear();
+        return static_cast<HMODULE>(const_cast<void*>(BuiltInSoundModule()));
+    }
     std::string name(path);
     if (EndsWithDll(name))
         name.replace(name.size() - 4, 4, ".so");
@@ -61,6 +67,11 @@ void* FindSymbol(HMODULE module, const char* name)
         g_lastError = "no module or no symbol name";
         return nullptr;
     }
+    if (IsBuiltInSoundModule(module)) {
+        void* builtIn = BuiltInSoundSymbol(name);
+        g_lastError = builtIn != nullptr ? "" : "symbol not found";
+        return builtIn;
+    }
     dlerror();
     void* symbol = dlsym(module, name);
     if (symbol == nullptr) {
@@ -76,6 +87,10 @@ bool FreeModule(HMODULE module)
     if (module == nullptr) {
         g_lastError = "no module";
         return false;
+    }
+    if (IsBuiltInSoundModule(module)) {
+        g_lastError.clear();
+        return true;
     }
     dlerror();
     if (dlclose(module) != 0) {

@@ -1,5 +1,6 @@
 #include "platform/time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,14 +43,23 @@ public:
             m_thread = std::thread([this] { Run(); });
         std::uint32_t id = NextId();
         auto period = std::chrono::milliseconds(delayMs);
-        m_timers.push_back(Timer{id, period, SteadyClock::now() + period, cb, user});
+        m_timers.push_back(Timer{id, period, SteadyClock::now() + period, cb, user, m_manual});
         m_wake.notify_all();
         return id;
     }
 
-    bool Remove(std::uint32_t id)
+    bool Remove(std::uint32_t id, bool wait)
     {
         std::unique_lock lock(m_mutex);
+        auto detached = std::find(m_detached.begin(), m_detached.end(), id);
+        if (detached != m_detached.end()) {
+            if (!wait)
+                return false;
+            // Stopped earlier without waiting: now wait for that last call.
+            m_detached.erase(detached);
+            WaitNotRunning(lock, id);
+            return true;
+        }
         bool found = false;
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
             if (it->id == id) {
@@ -61,10 +71,40 @@ public:
         if (!found)
             return false;
         m_wake.notify_all();
-        // A callback that stops its own timer must not wait for itself.
-        if (std::this_thread::get_id() != m_thread.get_id())
-            m_done.wait(lock, [&] { return m_running != id; });
+        if (wait)
+            WaitNotRunning(lock, id);
+        else
+            m_detached.push_back(id);
         return true;
+    }
+
+    void SetManual(bool manual)
+    {
+        std::lock_guard lock(m_mutex);
+        m_manual = manual;
+    }
+
+    void RunManual()
+    {
+        std::unique_lock lock(m_mutex);
+        std::vector<Timer> due;
+        for (const Timer& t : m_timers) {
+            if (t.manual)
+                due.push_back(t);
+        }
+        for (const Timer& t : due) {
+            bool alive
+                = std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& x) { return x.id == t.id; });
+            if (!alive)
+                continue;
+            m_manualRunning = t.id;
+            m_manualThread = std::this_thread::get_id();
+            lock.unlock();
+            t.cb(t.id, t.user);
+            lock.lock();
+            m_manualRunning = 0;
+            m_done.notify_all();
+        }
     }
 
 private:
@@ -74,7 +114,19 @@ private:
         SteadyClock::time_point due;
         TimerCallback cb;
         std::uintptr_t user;
+        // Ticks only when a test runs the manual timers.
+        bool manual;
     };
+
+    void WaitNotRunning(std::unique_lock<std::mutex>& lock, std::uint32_t id)
+    {
+        // A callback that stops its own timer must not wait for itself.
+        std::thread::id self = std::this_thread::get_id();
+        m_done.wait(lock, [&] {
+            return (m_running != id || self == m_thread.get_id())
+                && (m_manualRunning != id || self == m_manualThread);
+        });
+    }
 
     std::uint32_t NextId()
     {
@@ -85,6 +137,7 @@ private:
             bool used = false;
             for (const Timer& t : m_timers)
                 used = used || t.id == id;
+            used = used || std::find(m_detached.begin(), m_detached.end(), id) != m_detached.end();
             if (!used)
                 return id;
         }
@@ -94,14 +147,14 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            if (m_timers.empty()) {
+            Timer* next = nullptr;
+            for (Timer& t : m_timers) {
+                if (!t.manual && (next == nullptr || t.due < next->due))
+                    next = &t;
+            }
+            if (next == nullptr) {
                 m_wake.wait(lock);
                 continue;
-            }
-            Timer* next = &m_timers.front();
-            for (Timer& t : m_timers) {
-                if (t.due < next->due)
-                    next = &t;
             }
             auto now = SteadyClock::now();
             if (next->due > now) {
@@ -131,6 +184,11 @@ private:
     std::vector<Timer> m_timers;
     std::uint32_t m_nextId = 1;
     std::uint32_t m_running = 0;
+    std::uint32_t m_manualRunning = 0;
+    std::thread::id m_manualThread;
+    // Timers stopped without waiting, whose last call may still run.
+    std::vector<std::uint32_t> m_detached;
+    bool m_manual = false;
     std::thread m_thread;
 };
 
@@ -186,7 +244,24 @@ std::uint32_t timeKillEvent(std::uint32_t id)
 {
     if (id == 0)
         return kTimerNoCanDo;
-    return Timers().Remove(id) ? kTimerNoError : kTimerNoCanDo;
+    return Timers().Remove(id, true) ? kTimerNoError : kTimerNoCanDo;
+}
+
+std::uint32_t timeKillEventNoWait(std::uint32_t id)
+{
+    if (id == 0)
+        return kTimerNoCanDo;
+    return Timers().Remove(id, false) ? kTimerNoError : kTimerNoCanDo;
+}
+
+void SetTimersManualForTest(bool manual)
+{
+    Timers().SetManual(manual);
+}
+
+void RunTimersForTest()
+{
+    Timers().RunManual();
 }
 
 void Sleep(std::uint32_t ms)

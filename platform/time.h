@@ -25,6 +25,10 @@ std::uint32_t timeSetEvent(
 // runs again (unless called from inside that callback). 0 on success, 97 for
 // an unknown id.
 std::uint32_t timeKillEvent(std::uint32_t id);
+// Stops a timer without waiting for a callback in progress, for a caller
+// that holds a lock the callback takes. The call in progress may still end
+// afterwards; a later timeKillEvent of the same id waits for it and answers 0.
+std::uint32_t timeKillEventNoWait(std::uint32_t id);
 
 void Sleep(std::uint32_t ms);
 
@@ -36,6 +40,12 @@ void Sleep(std::uint32_t ms);
 using ClockSource = std::function<std::uint32_t()>;
 using ClockWait = std::function<void(std::uint32_t ms)>;
 void SetClockSourceForTest(ClockSource source, ClockWait onWait = {});
+
+// Test seam: timers made while manual never tick on the timer thread; each
+// RunTimersForTest calls every such timer's callback once on the caller's
+// thread.
+void SetTimersManualForTest(bool manual);
+void RunTimersForTest();
 
 // For the layer's own waits: true when a test clock took this wait (onWait
 // was called), so the caller must not block.

@@ -8,7 +8,7 @@ CLACKTON_LLVM=14
 CLACKTON_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   "clang-$CLACKTON_LLVM" "libclang-rt-$CLACKTON_LLVM-dev" "llvm-$CLACKTON_LLVM" "clang-format-$CLACKTON_LLVM"
-  libsdl2-dev libfreetype-dev fonts-dejavu-core
+  libsdl2-dev libfreetype-dev fonts-dejavu-core espeak-ng
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

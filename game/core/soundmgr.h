@@ -19,15 +19,18 @@ inline constexpr int kMusicDevice = 4000;
 inline constexpr std::int32_t kMenuMusic = 4008;
 inline constexpr std::int32_t kRandomMusic = 4009;
 
-// The switches and volumes are kept and stored, and the sound volumes are
-// mounted, but no device exists yet, so nothing is played, suspended or
-// resumed.
+// It creates the library's three devices (effects 3000, streamed music 4000,
+// voices 5000), suspends the device of each switch that is off, and sets each
+// device's volume to its level x 10 percent.
 class SoundManager {
 public:
-    // Reads the switches and volumes from the preference store (a volume out
-    // of range leaves its level 0) and mounts the sound volumes.
+    // Creates the devices, reads the switches and volumes from the
+    // preference store (a volume out of range leaves its level 0 and its
+    // device untouched), mounts the sound volumes and caches the common
+    // effects.
     SoundManager();
-    // Writes the switches and volumes back and unmounts the sound volumes.
+    // Writes the switches and volumes back, stops and drops every sound,
+    // unmounts the sound volumes and destroys the devices.
     ~SoundManager();
 
     // Writes the switches (as 0 or 1) and the volumes to the preference
@@ -46,7 +49,8 @@ public:
     int SetMusicVolume(int level);
     int SetVoiceVolume(int level);
 
-    // Flip one switch.
+    // Flip one switch: off stops and suspends its device, on resumes it (the
+    // music then starts the current tune unless paused).
     void ToggleMusic();
     void ToggleSfx();
     void ToggleVoice();

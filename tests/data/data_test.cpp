@@ -3,7 +3,13 @@
 #include "game/core/balltexture.h"
 #include "platform/inifile.h"
 #include "platform/path.h"
+#include "platform/sound.h"
+#include "platform/time.h"
+#include "rigkit/byteorder.h"
 #include "rigkit/file.h"
+#include "rigkit/memory.h"
+#include "rigkit/sound.h"
+#include "rigkit/sounddirect.h"
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
 #include "tools/lib/kla_writer.h"
@@ -26,6 +32,8 @@ const char* const kExpectedFiles[] = {
     "volumes/language.rkv",
     "volumes/common.rkv",
     "volumes/games/stripesolid.rkv",
+    "volumes/sounds.rkv",
+    "volumes/music.rkv",
     "Data/stripesolid/config.ini",
     "Data/stripesolid/geometry.ini",
     "Data/stripesolid/logic.rkt",
@@ -136,6 +144,21 @@ int CountStrings(const char* text)
     }
     return n;
 }
+
+// Sound ids the program plays: every effect is preloaded, the music is
+// streamed, the voices are spoken at build time.
+std::vector<int> ExpectedEffects()
+{
+    std::vector<int> ids;
+    for (int id = 3001; id <= 3047; ++id)
+        ids.push_back(id);
+    for (int id : {3050, 3051, 3052, 3055, 3066, 3251})
+        ids.push_back(id);
+    return ids;
+}
+const int kExpectedMusic[] = {4001, 4008, 4009, 4010, 4011};
+const int kExpectedVoices[] = {5001, 5002, 5003, 5004, 5005, 5006, 5010, 5011, 5012, 5013, 5014, 5033, 5034,
+    5035, 5036, 5037, 5038, 5041};
 
 class ProgramFolder : public ::testing::Test {
 protected:
@@ -260,6 +283,87 @@ TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
         EXPECT_EQ(names[static_cast<std::size_t>(index)], std::to_string(ball) + ".bmp");
     }
     RKUnmountVolumes(10);
+}
+
+} // namespace
+
+namespace {
+
+// The sound manager's mounts, over the pulled mixer.
+class ProgramSounds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string dir = GameDir();
+        ASSERT_EQ(RKMountVolume((dir + "\\volumes\\sounds.rkv").c_str(), 5), 0);
+        ASSERT_EQ(RKMountVolume((dir + "\\volumes\\music.rkv").c_str(), 7), 0);
+        plat::SetPulledSoundForTest(true);
+        plat::SetTimersManualForTest(true);
+    }
+    void TearDown() override
+    {
+        RKSound::DestroyAllDevices();
+        plat::SetTimersManualForTest(false);
+        plat::SetPulledSoundForTest(false);
+        RKUnmountVolumes(5);
+        RKUnmountVolumes(7);
+    }
+    static std::string Name(int id) { return "sx_" + std::to_string(id) + ".wav"; }
+};
+
+TEST_F(ProgramSounds, EverySoundIdReadsAsAWave)
+{
+    std::vector<int> ids = ExpectedEffects();
+    ids.insert(ids.end(), std::begin(kExpectedVoices), std::end(kExpectedVoices));
+    for (int id : ids) {
+        std::uint8_t* wave = RKSound::ReadWave(Name(id).c_str(), false);
+        ASSERT_NE(wave, nullptr) << id;
+        EXPECT_EQ(std::memcmp(wave, "RIFF", 4), 0) << id;
+        EXPECT_GT(RKLoadU32(wave + 40), 200u) << id;
+        RKFree(wave);
+    }
+    for (int id : kExpectedMusic) {
+        std::uint8_t* header = RKSound::ReadWave(Name(id).c_str(), true);
+        ASSERT_NE(header, nullptr) << id;
+        EXPECT_EQ(std::memcmp(header, "RKW1", 4), 0) << id;
+        // Longer than a stream's first refill, so a loop is always whole.
+        EXPECT_GT(RKLoadU32(header + 40), 5u * 44100u) << id;
+        RKFree(header);
+    }
+}
+
+// The default theme from the program folder: two seconds of it are heard,
+// and its end runs into its start with no gap.
+TEST_F(ProgramSounds, Theme_PlaysAndLoopsWithoutAGap)
+{
+    ASSERT_TRUE(RKSoundDeviceDirect::CreateStream(4000, 999, nullptr));
+    std::uint8_t* whole = RKSound::ReadWave(Name(4001).c_str(), false);
+    ASSERT_NE(whole, nullptr);
+    std::uint32_t samples = RKLoadU32(whole + 40) / 2;
+    std::vector<std::int16_t> tune(samples);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        tune[i] = static_cast<std::int16_t>(RKLoadU16(whole + 44 + i * 2));
+    RKFree(whole);
+    ASSERT_NE(RKSound::Play(4001, 0, 2, 0, -1, 0), 0u);
+    // 22050 Hz mono: two output frames to a sample.
+    const std::uint32_t total = samples * 2 + 2 * 44100;
+    std::vector<std::int16_t> heard;
+    std::vector<std::int16_t> part(2205 * 2);
+    while (heard.size() < total) {
+        plat::PullSoundForTest(part.data(), 2205);
+        for (std::size_t i = 0; i < part.size(); i += 2)
+            heard.push_back(part[i]);
+        plat::RunTimersForTest();
+    }
+    int silentRun = 0;
+    int longestSilence = 0;
+    for (std::uint32_t i = 0; i < 2 * 44100; ++i) {
+        silentRun = heard[i] == 0 ? silentRun + 1 : 0;
+        longestSilence = std::max(longestSilence, silentRun);
+    }
+    EXPECT_LT(longestSilence, 441) << "no tenth of a second of silence in the first two";
+    for (std::uint32_t i = 0; i < total; ++i)
+        ASSERT_EQ(heard[i], tune[(i / 2) % samples]) << "at output frame " << i;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "rigkit/profile.h"
 #include "rigkit/sound.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ protected:
         m_camera.m_presetEye[5] = {0.0f, -26.0f, 126.0f};
         g_Camera = &m_camera;
         ResetBallPassCallsForTest();
-        ResetSoundPlaysForTest();
+        m_recording.Reset();
         g_CueSprite.m_valid = 1;
         for (int i = 0; i < kBallCount; ++i)
             g_BallSprites[i].m_valid = g_ShadowSprites[i].m_valid = 1;
@@ -170,6 +171,8 @@ protected:
     }
 
     SoundManager m_sound;
+    // After the manager: it answers first, and goes before the manager ends.
+    testsupport::ScopedRecordingSound m_recording;
     Camera m_camera;
 };
 
@@ -184,9 +187,9 @@ TEST_F(NewRackView, FreeCamera_GoesToTheLastPreset)
     EXPECT_EQ(g_CueSprite.m_valid, 0);
     for (int i = 0; i < kBallCount; ++i)
         EXPECT_EQ(g_BallSprites[i].m_valid + g_ShadowSprites[i].m_valid, 0) << i;
-    ASSERT_EQ(SoundPlaysForTest().size(), 1u);
-    EXPECT_EQ(SoundPlaysForTest()[0].handle, 3020);
-    EXPECT_EQ(SoundPlaysForTest()[0].volume, -1);
+    ASSERT_EQ(m_recording.Plays().size(), 1u);
+    EXPECT_EQ(m_recording.Plays()[0].handle, 3020);
+    EXPECT_EQ(m_recording.Plays()[0].volume, -1);
 }
 
 TEST_F(NewRackView, OnAPreset_RedrawsTheBallsOnly)

@@ -6,6 +6,7 @@
 #include "game/core/poolmatch.h"
 #include "game/core/soundmgr.h"
 #include "rigkit/sound.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -359,7 +360,7 @@ protected:
         g_Match.m_queryRules = LogQuery;
         g_Match.m_testFlags = TestFlags;
         g_Match.m_setFlags = SetFlags;
-        ResetSoundPlaysForTest();
+        m_recording.Reset();
     }
     void TearDown() override
     {
@@ -372,10 +373,10 @@ protected:
     }
 
     // How often each sound id was asked for, and the volume of the last.
-    static int Plays(int id, int* volume = nullptr)
+    int Plays(int id, int* volume = nullptr)
     {
         int n = 0;
-        for (const SoundPlayForTest& p : SoundPlaysForTest()) {
+        for (const testsupport::SoundPlay& p : m_recording.Plays()) {
             if (p.handle == id) {
                 ++n;
                 if (volume)
@@ -384,7 +385,7 @@ protected:
         }
         return n;
     }
-    static int PlaysBetween(int first, int last)
+    int PlaysBetween(int first, int last)
     {
         int n = 0;
         for (int id = first; id <= last; ++id)
@@ -393,6 +394,8 @@ protected:
     }
 
     SoundManager m_sound;
+    // After the manager: it answers first, and goes before the manager ends.
+    testsupport::ScopedRecordingSound m_recording;
 };
 
 TEST_F(PhysicsSounds, OffTheTable_SinksFallsRestsOnTheFloorOncePerShotVoice)
@@ -459,13 +462,13 @@ TEST_F(PhysicsSounds, BallContact_SoundBySpeed)
     const std::pair<float, std::pair<int, int>> cases[]
         = {{2.0f, {3001, 3003}}, {0.5f, {3004, 3004}}, {0.05f, {3005, 3005}}, {0.02f, {0, 0}}};
     for (const auto& [speed, ids] : cases) {
-        ResetSoundPlaysForTest();
+        m_recording.Reset();
         // Where the frame's move left them: overlapping.
         Put(0, {0.0f, 0.0f, 1.0f}, {speed, 0.0f, 0.0f});
         Put(1, {1.5f, 0.0f, 1.0f});
         CollideBalls(0, 1);
         const int expected = ids.first == 0 ? 0 : 1;
-        EXPECT_EQ(static_cast<int>(SoundPlaysForTest().size()), expected) << speed;
+        EXPECT_EQ(static_cast<int>(m_recording.Plays().size()), expected) << speed;
         if (expected) {
             EXPECT_EQ(PlaysBetween(ids.first, ids.second), 1) << speed;
         }
@@ -507,7 +510,7 @@ TEST_P(ContactAnswers, ChangeTheResponse)
     EXPECT_NEAR(a.m_velocity.x, c.aPushedBack ? va.x - push : va.x, 0.01f);
     EXPECT_NEAR(b.m_velocity.x, c.bPushedOn ? push : 0.0f, 0.01f);
     EXPECT_EQ(a.m_flashTimer, c.flashAndSound ? 20.0f : 0.0f);
-    EXPECT_EQ(SoundPlaysForTest().empty(), !c.flashAndSound);
+    EXPECT_EQ(m_recording.Plays().empty(), !c.flashAndSound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ContactAnswers,

@@ -204,3 +204,75 @@ TEST_F(TimeTest, KillFromInsideItsCallback_StopsWithoutDeadlock)
 }
 
 } // namespace
+
+namespace {
+
+// A callback that holds up until the test opens its gate, like a stream
+// refill waiting for the sound lock the stopping thread holds.
+struct GateProbe {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool open = false;
+    bool finished = false;
+};
+
+void GateCallback(std::uint32_t, std::uintptr_t user)
+{
+    auto* probe = reinterpret_cast<GateProbe*>(user);
+    std::unique_lock lock(probe->mutex);
+    if (probe->finished)
+        return;
+    probe->inside = true;
+    probe->changed.notify_all();
+    probe->changed.wait(lock, [&] { return probe->open; });
+    probe->finished = true;
+    probe->changed.notify_all();
+}
+
+} // namespace
+
+TEST_F(TimeTest, KillNoWait_ReturnsWhileTheCallbackRunsAndALaterKillWaits)
+{
+    GateProbe probe;
+    std::uint32_t id = plat::timeSetEvent(5, 1, GateCallback, reinterpret_cast<std::uintptr_t>(&probe));
+    ASSERT_NE(id, 0u);
+    {
+        std::unique_lock lock(probe.mutex);
+        ASSERT_TRUE(probe.changed.wait_for(lock, kPatience, [&] { return probe.inside; }));
+    }
+    // The callback is held inside: a waiting stop would hang here.
+    EXPECT_EQ(plat::timeKillEventNoWait(id), 0u);
+    EXPECT_EQ(plat::timeKillEventNoWait(id), 97u);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard lock(probe.mutex);
+        probe.open = true;
+        probe.changed.notify_all();
+    });
+    EXPECT_EQ(plat::timeKillEvent(id), 0u);
+    {
+        std::lock_guard lock(probe.mutex);
+        EXPECT_TRUE(probe.finished);
+    }
+    opener.join();
+    EXPECT_EQ(plat::timeKillEvent(id), 97u);
+}
+
+TEST_F(TimeTest, ManualTimers_TickOnlyWhenRunOnTheCallersThread)
+{
+    plat::SetTimersManualForTest(true);
+    TimerProbe probe;
+    std::uint32_t id = plat::timeSetEvent(1, 1, ProbeCallback, reinterpret_cast<std::uintptr_t>(&probe));
+    plat::SetTimersManualForTest(false);
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(probe.Calls(), 0);
+    plat::RunTimersForTest();
+    plat::RunTimersForTest();
+    EXPECT_EQ(probe.Calls(), 2);
+    EXPECT_EQ(probe.thread, std::this_thread::get_id());
+    EXPECT_EQ(plat::timeKillEvent(id), 0u);
+    plat::RunTimersForTest();
+    EXPECT_EQ(probe.Calls(), 2);
+}

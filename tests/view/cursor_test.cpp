@@ -11,6 +11,8 @@
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/sprite_scene.h"
 
+#include "tests/support/recording_sound.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +43,7 @@ protected:
         g_LogicClock.m_gameTime = 1000;
         m_sound.m_switches = kSoundEffects;
         g_SoundManager = &m_sound;
-        ResetSoundPlaysForTest();
+        m_recording.Reset();
     }
     void TearDown() override
     {
@@ -76,6 +78,7 @@ protected:
 
     testsupport::MemoryScreen m_screen{true};
     SoundManager m_sound;
+    testsupport::ScopedRecordingSound m_recording;
 };
 
 TEST_F(Cursor, LeavingTheWindow_HandsOverToTheSystemPointerAndBack)
@@ -118,7 +121,7 @@ TEST_F(Cursor, ArrowToDragging_RunsTwoStepsInOneTransitionsTime)
         EXPECT_EQ(FrameAt(s.time), s.frame) << "at " << s.time;
     EXPECT_EQ(g_CursorAnimation.shown, 3);
     EXPECT_EQ(g_CursorAnimation.animating, 0);
-    EXPECT_TRUE(SoundPlaysForTest().empty()) << "no sound from the arrow";
+    EXPECT_TRUE(m_recording.Plays().empty()) << "no sound from the arrow";
     // Drawn with the steady kind's offset: the box's top 10 above the mouse.
     EXPECT_EQ(g_CursorAnimation.lastX, 400 - 26);
     EXPECT_EQ(g_CursorAnimation.lastY, 300 - 10);
@@ -158,7 +161,7 @@ TEST_F(Cursor, EveryChange_EndsOnTheAskedKindWithItsSound)
     for (const KindChange& c : changes) {
         g_CursorAnimation = CursorAnimation{};
         g_CursorAnimation.shown = c.from;
-        ResetSoundPlaysForTest();
+        m_recording.Reset();
         g_CursorShape = c.to;
         std::uint32_t t = 10000;
         for (int i = 0; i < 40; ++i, t += 10)
@@ -167,7 +170,7 @@ TEST_F(Cursor, EveryChange_EndsOnTheAskedKindWithItsSound)
         EXPECT_EQ(g_CursorAnimation.animating, 0) << c.from << " -> " << c.to;
         EXPECT_EQ(g_CursorAnimation.lastFrame, steady[c.to]) << c.from << " -> " << c.to;
         std::vector<std::int32_t> heard;
-        for (const SoundPlayForTest& p : SoundPlaysForTest())
+        for (const testsupport::SoundPlay& p : m_recording.Plays())
             heard.push_back(p.handle);
         EXPECT_EQ(heard, c.sound ? std::vector<std::int32_t>{c.sound} : std::vector<std::int32_t>{})
             << c.from << " -> " << c.to;
