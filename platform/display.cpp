@@ -54,6 +54,10 @@ struct DisplayState {
     SDL_Texture* texture = nullptr;
     SDL_Renderer* textureRenderer = nullptr;
     bool vsync = false;
+    // The window must show the picture again though no row changed (a new
+    // texture, a change between full screen and the window).
+    bool showAgain = true;
+    int windowShows = 0;
     // The 16-bit format the lookup table was made for.
     DisplayFormat tableFormat{0, 0, 0, 0};
     std::vector<std::uint32_t> table;
@@ -165,15 +169,30 @@ SDL_Texture* FrameTexture()
     d.vsync = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // The whole picture goes up once, so later presents upload only rows.
     SDL_UpdateTexture(d.texture, nullptr, d.shown.data(), kDisplayWidth * 4);
+    d.showAgain = true;
     return d.texture;
 }
 
 void ShowTexture(SDL_Renderer* renderer, SDL_Texture* texture)
 {
+    ++D().windowShows;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+// Converts one row into the shown picture; 1 when that changed it.
+std::uint8_t ConvertChangedRow(const std::uint8_t* source, const DisplayFormat& format, int y)
+{
+    DisplayState& d = D();
+    std::uint32_t row[kDisplayWidth];
+    ConvertRow(source, format, row);
+    std::uint32_t* shown = d.shown.data() + static_cast<std::size_t>(y) * kDisplayWidth;
+    if (std::equal(row, row + kDisplayWidth, shown))
+        return 0;
+    std::copy(row, row + kDisplayWidth, shown);
+    return 1;
 }
 
 // Uploads the flagged rows of the picture and shows it.
@@ -183,6 +202,8 @@ void Show(const std::uint8_t* rows)
     SDL_Texture* texture = FrameTexture();
     if (!texture)
         return;
+    // A texture made just now already holds the whole picture.
+    d.showAgain = false;
     for (int y = 0; y < kDisplayHeight;) {
         if (!rows[y]) {
             ++y;
@@ -217,13 +238,16 @@ void Pace()
     d.deadline += kFrameInterval;
 }
 
-void Finish(const std::uint8_t* rows, int count)
+// The rows asked for are counted; only those whose picture changed go up, and
+// a frame that changed nothing is not shown again: redrawing the pointer in
+// its place every frame must not keep the renderer busy.
+void Finish(const std::uint8_t* changed, int count)
 {
     DisplayState& d = D();
     d.presented = true;
     d.lastRows = count;
-    if (count > 0)
-        Show(rows);
+    if (d.showAgain || std::find(changed, changed + kDisplayHeight, 1) != changed + kDisplayHeight)
+        Show(changed);
     Pace();
 }
 
@@ -232,6 +256,7 @@ void ApplyFullscreen()
     auto* window = static_cast<SDL_Window*>(host::NativeWindow());
     if (!window)
         return;
+    D().showAgain = true;
     if (D().fullscreen) {
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
@@ -404,7 +429,6 @@ DisplayFormat SurfaceFormat(const DisplaySurface* surface)
 
 void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* changedRows)
 {
-    DisplayState& d = D();
     std::uint8_t rows[kDisplayHeight] = {};
     int count = 0;
     if (Known(primary) && changedRows && primary->width >= kDisplayWidth && primary->height >= kDisplayHeight
@@ -412,9 +436,8 @@ void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* chang
         for (int y = 0; y < kDisplayHeight; ++y) {
             if (!changedRows[y])
                 continue;
-            ConvertRow(primary->pixels.data() + static_cast<std::size_t>(y) * primary->pitch, primary->format,
-                d.shown.data() + static_cast<std::size_t>(y) * kDisplayWidth);
-            rows[y] = 1;
+            rows[y] = ConvertChangedRow(
+                primary->pixels.data() + static_cast<std::size_t>(y) * primary->pitch, primary->format, y);
             ++count;
         }
     }
@@ -423,15 +446,13 @@ void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* chang
 
 void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format)
 {
-    DisplayState& d = D();
     std::uint8_t rows[kDisplayHeight] = {};
     int count = 0;
     if (pixels && pitchPixels >= kDisplayWidth && ValidFormat16(format)) {
         for (int y = 0; y < kDisplayHeight; ++y) {
-            ConvertRow(
+            rows[y] = ConvertChangedRow(
                 reinterpret_cast<const std::uint8_t*>(pixels + static_cast<std::size_t>(y) * pitchPixels),
-                format, d.shown.data() + static_cast<std::size_t>(y) * kDisplayWidth);
-            rows[y] = 1;
+                format, y);
         }
         count = kDisplayHeight;
     }
@@ -444,6 +465,11 @@ bool ReadPresentedFrame(std::vector<std::uint32_t>& out)
         return false;
     out = D().shown;
     return true;
+}
+
+int WindowShowsForTest()
+{
+    return D().windowShows;
 }
 
 int LastPresentedRowCount()
@@ -488,6 +514,8 @@ void ResetDisplayForTest()
     std::fill(d.shown.begin(), d.shown.end(), 0u);
     d.presented = false;
     d.lastRows = 0;
+    d.showAgain = true;
+    d.windowShows = 0;
     d.paced = false;
     host::DropDisplayTexture();
     ApplyFullscreen();

@@ -72,6 +72,8 @@ void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFor
 bool ReadPresentedFrame(std::vector<std::uint32_t>& out);
 // Rows the last present brought to the screen.
 int LastPresentedRowCount();
+// Times the window was shown the picture since the display was reset.
+int WindowShowsForTest();
 
 // Test fakes: presents without waiting for the refresh; a desktop or
 // full-screen mode of another format; every surface lost; the library

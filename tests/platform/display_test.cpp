@@ -134,6 +134,28 @@ TEST_F(DisplayTest, Present_ShowsChangedRowsOnly)
     }
 }
 
+// The pointer is drawn again in its place every frame: a present that
+// changes no pixel must not make the window show the picture again.
+TEST_F(DisplayTest, UnchangedPresent_IsNotShownAgain)
+{
+    WindowClass wc;
+    wc.name = "DisplayMain";
+    wc.proc = DefWindowProc;
+    ASSERT_TRUE(RegisterClass(wc));
+    ASSERT_NE(CreateWindow("DisplayMain", "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr), nullptr);
+    std::vector<std::uint16_t> frame(800 * 600, 0x001F);
+    PresentFrame(frame.data(), 800, kDisplayFormat555);
+    const int shows = WindowShowsForTest();
+    ASSERT_GT(shows, 0);
+    PresentFrame(frame.data(), 800, kDisplayFormat555);
+    EXPECT_EQ(LastPresentedRowCount(), 600) << "the rows asked for are still counted";
+    EXPECT_EQ(WindowShowsForTest(), shows);
+    frame[5 * 800 + 5] = 0x7C00;
+    PresentFrame(frame.data(), 800, kDisplayFormat555);
+    EXPECT_EQ(WindowShowsForTest(), shows + 1);
+    EXPECT_EQ(Shown(5, 5), 0xF80000u);
+}
+
 TEST_F(DisplayTest, MissingLibrary_DoesNotLoad)
 {
     SetDisplayMissingForTest(true);
