@@ -13,6 +13,7 @@
 #include "game/view/tableobjects.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/table_scene.h"
+#include "tests/view/table_probes.h"
 #include "tools/lib/image.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,6 @@
 #include <string>
 
 namespace {
-
-// A 24-bit picture of one colour (blue, green, red bytes).
-BallTexture Picture(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    BallTexture t;
-    t.m_width = width;
-    t.m_height = height;
-    t.m_bitCount = 24;
-    t.m_bytesPerPixel = 3;
-    t.m_data.resize(static_cast<std::size_t>(width) * height * 3);
-    for (std::size_t i = 0; i < t.m_data.size(); i += 3) {
-        t.m_data[i] = b;
-        t.m_data[i + 1] = g;
-        t.m_data[i + 2] = r;
-    }
-    return t;
-}
 
 void SetTexel(
     BallTexture& t, std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -69,9 +53,9 @@ protected:
         m_camera.m_eye = {0.0f, -1.0f, 100.0f};
         m_camera.LookAt({0.0f, 0.0f, 0.0f});
         g_Camera = &m_camera;
-        g_TabletopTexture = Picture(1024, 1024, 40, 120, 60);
-        g_FloorTexture = Picture(512, 416, 200, 100, 60);
-        g_RailsTexture = Picture(1024, 1024, 150, 90, 30);
+        g_TabletopTexture = tableprobe::SolidPicture(1024, 1024, 40, 120, 60);
+        g_FloorTexture = tableprobe::SolidPicture(512, 416, 200, 100, 60);
+        g_RailsTexture = tableprobe::SolidPicture(1024, 1024, 150, 90, 30);
     }
     void TearDown() override
     {
@@ -184,7 +168,7 @@ TEST_F(LitRenderer, Floor_TilesEvery128By104AboutY52)
         {100.0f, 52.1f - 104.0f, 144, 256},
     };
     for (const FloorCase& f : cases) {
-        g_FloorTexture = Picture(512, 416, 200, 100, 60);
+        g_FloorTexture = tableprobe::SolidPicture(512, 416, 200, 100, 60);
         SetTexel(g_FloorTexture, f.column, f.row, 8, 200, 16);
         LitTileCorners c;
         for (Vec3& p : c.floor)
@@ -261,7 +245,7 @@ TEST_F(LitRenderer, DropFacesTurnedAway_RailTopsBlendTheirOuterEdge)
 
 TEST_F(LitRenderer, WallCellOverAHoleOfTheRails_LeavesWhatIsBelow)
 {
-    g_RailsTexture = Picture(1024, 1024, 0, 0, 0);
+    g_RailsTexture = tableprobe::SolidPicture(1024, 1024, 0, 0, 0);
     const WallQuad top = RailTop(0);
     const Vec2 c = m_camera.Project({0.0f, 0.0f, 1.0f});
     const auto sx = static_cast<std::int32_t>(c.x);
@@ -271,7 +255,7 @@ TEST_F(LitRenderer, WallCellOverAHoleOfTheRails_LeavesWhatIsBelow)
     for (int y = sy; y < sy + 8; ++y)
         for (int x = sx; x < sx + 16; ++x)
             ASSERT_EQ(g_TableBuffer.PixelAddress(x, y)[0], 0x1234);
-    g_RailsTexture = Picture(1024, 1024, 150, 90, 30);
+    g_RailsTexture = tableprobe::SolidPicture(1024, 1024, 150, 90, 30);
     DrawLitWallCell(top, kWallPlain, sx, sy);
     EXPECT_EQ(g_TableBuffer.PixelAddress(sx + 3, sy + 3)[0], Pixel(150, 90, 30));
 }

@@ -4,6 +4,7 @@
 // a dark hole, and screen corners whose rays pass by the whole table show
 // the floor. The points come from the loaded geometry and are projected by
 // the camera, so every view is probed where it shows the table.
+#include "game/core/balltexture.h"
 #include "game/core/geometry.h"
 #include "game/view/camera.h"
 #include "game/view/rails.h"
@@ -18,6 +19,25 @@
 #include <vector>
 
 namespace tableprobe {
+
+// A 24-bit picture of one colour, held as the loader holds it (blue, green,
+// red bytes).
+inline BallTexture SolidPicture(
+    std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    BallTexture t;
+    t.m_width = width;
+    t.m_height = height;
+    t.m_bitCount = 24;
+    t.m_bytesPerPixel = 3;
+    t.m_data.resize(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < t.m_data.size(); i += 3) {
+        t.m_data[i] = b;
+        t.m_data[i + 1] = g;
+        t.m_data[i + 2] = r;
+    }
+    return t;
+}
 
 struct Colour {
     int r = 0, g = 0, b = 0;

@@ -10,6 +10,7 @@
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
 #include "game/view/texspans.h"
+#include "tests/view/table_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A plain picture of one colour (blue, green, red), as the loader holds it.
-BallTexture SolidTexture(std::uint32_t w, std::uint32_t h, std::uint8_t b, std::uint8_t g, std::uint8_t r)
-{
-    BallTexture t;
-    t.m_width = w;
-    t.m_height = h;
-    t.m_bitCount = 24;
-    t.m_bytesPerPixel = 3;
-    t.m_data.resize(static_cast<std::size_t>(w) * h * 3);
-    for (std::size_t i = 0; i < t.m_data.size(); i += 3) {
-        t.m_data[i] = b;
-        t.m_data[i + 1] = g;
-        t.m_data[i + 2] = r;
-    }
-    return t;
-}
 
 PolyVertex Screen(float x, float y, std::int32_t flag = 1)
 {
@@ -275,8 +259,8 @@ TEST_F(Renderer, BedAndFloor_BedToTheLastColumnLeavesNoFloorAfterIt)
     // Seen from above: the bed a square reaching past the screen's right.
     m_camera.m_eye = {0.0f, 0.0f, 100.0f};
     m_camera.LookAt({0.0f, 0.001f, 0.0f});
-    g_TabletopTexture = SolidTexture(1024, 1024, 0, 248, 0);
-    g_FloorTexture = SolidTexture(512, 416, 0, 0, 190);
+    g_TabletopTexture = tableprobe::SolidPicture(1024, 1024, 0, 248, 0);
+    g_FloorTexture = tableprobe::SolidPicture(512, 416, 190, 0, 0);
     g_TablePolygonCount = 1;
     g_TablePolygons[0].count = 4;
     // Clockwise seen from above.
@@ -357,7 +341,7 @@ TEST_F(Renderer, RailRow_BlackToTheRowsEndIsCutThroughItsLastColumn)
 {
     // The rails picture black for y >= 0 (rows 512 on); seen from above with
     // screen right along +y.
-    g_RailsTexture = SolidTexture(1024, 1024, 30, 60, 120);
+    g_RailsTexture = tableprobe::SolidPicture(1024, 1024, 120, 60, 30);
     for (std::size_t i = 512 * 1024 * 3; i < g_RailsTexture.m_data.size(); ++i)
         g_RailsTexture.m_data[i] = 0;
     m_camera.m_eye = {0.0f, 0.0f, 100.0f};
@@ -378,7 +362,7 @@ TEST_F(Renderer, RailRow_BlackToTheRowsEndIsCutThroughItsLastColumn)
 
 TEST_F(Renderer, TexturedSpans_HalfCoverageMixesEquallyAndBlackIsLeftOut)
 {
-    const BallTexture blue = SolidTexture(1024, 1024, 248, 0, 0);
+    const BallTexture blue = tableprobe::SolidPicture(1024, 1024, 0, 0, 248);
     const TextureMap map{blue.m_data.data(), 1024, 1024};
     for (std::uint16_t& p : m_pixels)
         p = Pack555(248, 0, 0);
@@ -393,7 +377,7 @@ TEST_F(Renderer, TexturedSpans_HalfCoverageMixesEquallyAndBlackIsLeftOut)
     EXPECT_EQ(Pixel(21, 50), Pack555(248, 0, 0));
 
     // Black texels: not drawn into the picture, drawn into the sprite.
-    const BallTexture black = SolidTexture(1024, 1024, 0, 0, 0);
+    const BallTexture black = tableprobe::SolidPicture(1024, 1024, 0, 0, 0);
     const TextureMap dark{black.m_data.data(), 1024, 1024};
     DrawTexturedSpans(row.Table(60), dark, 0.0f, false);
     EXPECT_EQ(Pixel(15, 60), Pack555(248, 0, 0));
@@ -430,7 +414,7 @@ TEST_F(Renderer, CueSprite_BuiltFromThePictureAndInvalidBehindTheEye)
 {
     m_camera.m_eye = {0.0f, -40.0f, 20.0f};
     m_camera.LookAt({0.0f, 0.0f, 1.0f});
-    BallTexture picture = SolidTexture(32, 512, 40, 120, 200);
+    BallTexture picture = tableprobe::SolidPicture(32, 512, 200, 120, 40);
     CueStick cue;
     cue.m_picture = &picture;
     g_CueStick = &cue;
