@@ -37,8 +37,6 @@ namespace {
 constexpr std::uint32_t kTextTableMissing = 6010;
 // 1/12 in single precision: picture pixels to table units.
 constexpr float kPixelToUnit = 0.083333336f;
-constexpr float kPictureCentre = 512.0f;
-constexpr float kUnitToPixel = 12.0f;
 // More than any real geometry.ini; a longer file is taken as damaged.
 constexpr std::int64_t kMaxTextSize = 1 << 20;
 constexpr std::uint32_t kTextNoMemory = 6006;
@@ -111,7 +109,7 @@ bool AnyPresetVertical(const TableViewPresets& presets)
 
 Vec2 PixelToTable(float column, float row)
 {
-    return {(column - kPictureCentre) * kPixelToUnit, (row - kPictureCentre) * -kPixelToUnit};
+    return {(column - kTableMapCentre) * kPixelToUnit, (row - kTableMapCentre) * -kPixelToUnit};
 }
 
 // Formatted-input style numbers from a terminated copy of the text.
@@ -522,10 +520,10 @@ std::int32_t TableMapAt(float x, float y)
 {
     // Compared as floats so that a point at infinity or not a number is
     // simply off the table.
-    const float column = std::floor(x * kUnitToPixel + kPictureCentre);
+    const float column = std::floor(x * kTableMapTexelsPerUnit + kTableMapCentre);
     if (!(column >= 0.0f && column <= kTableMapSize - 1))
         return kTableMapOff;
-    const float row = std::floor(y * kUnitToPixel + kPictureCentre);
+    const float row = std::floor(y * kTableMapTexelsPerUnit + kTableMapCentre);
     if (!(row >= 0.0f && row <= kTableMapSize - 1))
         return kTableMapOff;
     const std::size_t i

@@ -21,6 +21,11 @@ inline constexpr std::int32_t kTableMapRail = 1;
 
 // The table pictures are 1024 x 1024; 12 pixels make one table unit.
 inline constexpr int kTableMapSize = 1024;
+// A table point (x, y) lies at texel (x * 12 + 512, y * 12 + 512) of the
+// table pictures; the floor is the plane z = -30.
+inline constexpr float kTableMapTexelsPerUnit = 12.0f;
+inline constexpr float kTableMapCentre = 512.0f;
+inline constexpr float kFloorPlaneZ = -30.0f;
 
 struct ViewPreset {
     Vec3 m_eye;

@@ -19,9 +19,6 @@ constexpr std::int32_t kScreenW = 800;
 constexpr std::int32_t kScreenH = 600;
 constexpr std::uint32_t kMapSize = 1024;
 constexpr std::uint32_t kTexelBits = 24;
-constexpr float kTexelsPerUnit = 12.0f;
-constexpr float kMapCentre = 512.0f;
-constexpr float kFloorZ = -30.0f;
 constexpr float kBedLimit = 44.0f;
 constexpr float kShadowLimit = 80.0f;
 constexpr float kShadowLight = 30.0f;
@@ -152,15 +149,15 @@ void ClassifyTileCorner(LitTileCorners& corners, int i, float sx, float sy)
         // Looking level or up: the eye's own foot, on the floor.
         corners.kind[i] = kFloorCorner;
         corners.bed[i] = {cam.m_eye.x, cam.m_eye.y, 0.0f};
-        corners.floor[i] = {cam.m_eye.x, cam.m_eye.y, kFloorZ};
+        corners.floor[i] = {cam.m_eye.x, cam.m_eye.y, kFloorPlaneZ};
         return;
     }
     const Vec3 bed = Add3(cam.m_eye, Scale3(d, -cam.m_eye.z / d.z));
     corners.bed[i] = bed;
     corners.kind[i] = kFloorCorner;
     if (bed.x > -kBedLimit && bed.x < kBedLimit && bed.y > -kBedLimit && bed.y < kBedLimit) {
-        const std::int32_t mx = FloatToInt(bed.x * kTexelsPerUnit + kMapCentre) & 1023;
-        const std::int32_t my = FloatToInt(bed.y * kTexelsPerUnit + kMapCentre) & 1023;
+        const std::int32_t mx = FloatToInt(bed.x * kTableMapTexelsPerUnit + kTableMapCentre) & 1023;
+        const std::int32_t my = FloatToInt(bed.y * kTableMapTexelsPerUnit + kTableMapCentre) & 1023;
         const std::uint8_t* top = TexturePixels(g_TabletopTexture, kMapSize, kMapSize, kTexelBits);
         if (top && mx >= 13 && mx <= 1010 && my >= 13 && my <= 1010) {
             const Rgb t
@@ -169,7 +166,7 @@ void ClassifyTileCorner(LitTileCorners& corners, int i, float sx, float sy)
                 corners.kind[i] = kBedCorner;
         }
     }
-    corners.floor[i] = Add3(cam.m_eye, Scale3(d, -(cam.m_eye.z - kFloorZ) / d.z));
+    corners.floor[i] = Add3(cam.m_eye, Scale3(d, -(cam.m_eye.z - kFloorPlaneZ) / d.z));
 }
 
 void ShadeFloorPoints(LitTileCorners& corners)
@@ -200,8 +197,8 @@ void DrawLitBedTile(
                 continue;
             const float u = static_cast<float>(x - x0) / static_cast<float>(x1 - x0);
             const Vec3 p = Lerp3(left, right, u);
-            const Rgb t = Filtered(top, kMapSize, kMapSize, p.x * kTexelsPerUnit + kMapCentre,
-                p.y * kTexelsPerUnit + kMapCentre);
+            const Rgb t = Filtered(top, kMapSize, kMapSize, p.x * kTableMapTexelsPerUnit + kTableMapCentre,
+                p.y * kTableMapTexelsPerUnit + kTableMapCentre);
             const float d = g_BayerDiv24[Bayer(x, y)];
             *PixelAt(base, x, y) = g_TableBuffer.m_pack(Dithered(t.r, d), Dithered(t.g, d), Dithered(t.b, d));
         }
@@ -424,8 +421,8 @@ void DrawLitWallCell(const WallQuad& q, std::int32_t kind, std::int32_t sx, std:
                 f.s += face[i].s * w[i];
                 f.t += face[i].t * w[i];
             }
-            const float tx = p.x * kTexelsPerUnit + kMapCentre;
-            const float ty = p.y * kTexelsPerUnit + kMapCentre;
+            const float tx = p.x * kTableMapTexelsPerUnit + kTableMapCentre;
+            const float ty = p.y * kTableMapTexelsPerUnit + kTableMapCentre;
             const float d = g_BayerDiv24[Bayer(x, y)];
             std::uint16_t* pixel = PixelAt(base, x, y);
             if (fast) {

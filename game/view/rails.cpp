@@ -18,8 +18,6 @@ PocketSpan g_PocketSpans[kPocketSpanPool];
 namespace {
 
 constexpr float kPocketStep = 0.39269909f; // pi / 8
-constexpr float kTexelsPerUnit = 12.0f;
-constexpr float kTextureCentre = 512.0f;
 constexpr float kFarRow = 90.0f;
 constexpr float kRailTop = 1.0f;
 
@@ -171,8 +169,8 @@ void FinishRailFace(RailFace& face)
     face.normal
         = Normalize3(Cross3(Sub3(face.corners[1], face.corners[0]), Sub3(face.corners[3], face.corners[0])));
     for (int i = 0; i < 4; ++i) {
-        face.uv[i] = {face.corners[i].x * kTexelsPerUnit + kTextureCentre,
-            face.corners[i].y * kTexelsPerUnit + kTextureCentre};
+        face.uv[i] = {face.corners[i].x * kTableMapTexelsPerUnit + kTableMapCentre,
+            face.corners[i].y * kTableMapTexelsPerUnit + kTableMapCentre};
         face.shades[i] = 1.0f;
     }
 }

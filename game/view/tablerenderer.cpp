@@ -23,11 +23,8 @@ constexpr float kProjection = 894.88f;
 constexpr float kClipProjection = 178.976f; // kProjection / kNearPlane
 constexpr float kCentreX = 400.0f;
 constexpr float kCentreY = 300.0f;
-constexpr float kFloorHeight = -30.0f;
 constexpr float kFarRow = 90.0f;
 constexpr int kMaxChain = 40;
-constexpr float kTexelsPerUnit = 12.0f;
-constexpr float kTextureCentre = 512.0f;
 
 ScanEdge s_right[kScanRows];
 ScanEdge s_left[kScanRows];
@@ -405,11 +402,11 @@ PlaneRow IntersectPlaneRow(std::int32_t x0, std::int32_t x1, float row, float he
     const float t1 = -(c->m_eye.z - height) / r1.z;
     const Vec3 a = Add3(c->m_eye, Scale3(r0, out.t));
     const Vec3 b = Add3(c->m_eye, Scale3(r1, t1));
-    out.u = a.x * kTexelsPerUnit + kTextureCentre;
-    out.v = a.y * kTexelsPerUnit + kTextureCentre;
+    out.u = a.x * kTableMapTexelsPerUnit + kTableMapCentre;
+    out.v = a.y * kTableMapTexelsPerUnit + kTableMapCentre;
     const float span = static_cast<float>(x1 - x0);
-    out.du = (b.x * kTexelsPerUnit + kTextureCentre - out.u) / span;
-    out.dv = (b.y * kTexelsPerUnit + kTextureCentre - out.v) / span;
+    out.du = (b.x * kTableMapTexelsPerUnit + kTableMapCentre - out.u) / span;
+    out.dv = (b.y * kTableMapTexelsPerUnit + kTableMapCentre - out.v) / span;
     return out;
 }
 
@@ -438,7 +435,7 @@ void FloorPoints(float x0, float x1, std::int32_t row, Vec3* p0, Vec3* p1)
     for (int i = 0; i < 2; ++i) {
         Vec3 r{};
         ScreenRay(xs[i], static_cast<float>(row), &r);
-        const float t = -(c->m_eye.z - kFloorHeight) / r.z;
+        const float t = -(c->m_eye.z - kFloorPlaneZ) / r.z;
         *out[i] = Add3(c->m_eye, Scale3(r, t));
     }
 }
