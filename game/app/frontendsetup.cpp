@@ -185,6 +185,21 @@ void InstallPlayScreen(FrontEnd& fe)
             g_CueStick->m_strokeState = kStrokeIdle;
     };
     fe.RefreshShotGuide = [] { g_ShotGuideDirty = 1; };
+    fe.GetCueAimPoint = [](Vec3& point) {
+        if (!g_CueStick)
+            return false;
+        point = g_CueStick->m_aimPoint;
+        return true;
+    };
+    fe.CueTipOffset = [] { return g_CueStick ? g_CueStick->m_tipOffset : Vec2{0.0f, 0.0f}; };
+    fe.SetCueTipOffset = [](const Vec2& offset) {
+        if (g_CueStick)
+            g_CueStick->m_tipOffset = offset;
+    };
+    fe.ShootCueBall = [](BallState* ball, const Vec3& stroke, float tipX, float tipY) {
+        ShootCueBall(g_CueStick, ball, stroke, tipX, tipY);
+    };
+    fe.IsPopupPageShown = [] { return g_PopupPage != 0; };
 
     fe.ShowPopup = ShowPopup;
     fe.ShowMessagePopup = ShowMessagePopup;

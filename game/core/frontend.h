@@ -136,6 +136,20 @@ struct FrontEnd {
     void (*ResetCueStroke)() = [] {};
     void (*RefreshShotGuide)() = [] {};
 
+    // ---- shot history: undo, redo and the replay ----
+    // The local cue stick's aim point: false (point untouched) without one.
+    bool (*GetCueAimPoint)(Vec3& point) = [](Vec3&) { return false; };
+    // Where the cue meets the cue ball for the shot being played; (0, 0)
+    // and nothing kept without a cue stick.
+    Vec2 (*CueTipOffset)() = [] { return Vec2{0.0f, 0.0f}; };
+    void (*SetCueTipOffset)(const Vec2& offset) = [](const Vec2&) {};
+    // Strikes the ball with the local cue stick (the one routine every
+    // shooter uses); without a play screen nothing is struck.
+    void (*ShootCueBall)(BallState* ball, const Vec3& stroke, float tipX, float tipY)
+        = [](BallState*, const Vec3&, float, float) {};
+    // Whether a popup page (help, rankings, ...) runs.
+    bool (*IsPopupPageShown)() = [] { return false; };
+
     // Popups: the answer of the button pressed (1 the first), 0 for none.
     std::int32_t (*ShowPopup)(const char* text, const char* firstLabel, const char* secondLabel)
         = [](const char*, const char*, const char*) { return 0; };

@@ -9,21 +9,16 @@
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
-#include "game/core/logicdll.h"
 #include "game/core/matchstate.h"
 #include "game/core/physics.h"
 #include "game/core/poolmatch.h"
 #include "game/core/spotting.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "platform/path.h"
-#include "rigkit/text.h"
-#include "rigkit/volume.h"
 #include "tests/support/fake_frontend.h"
 #include "tests/support/table_scene.h"
 
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -32,7 +27,6 @@ namespace {
 
 constexpr int kShotLimit = 400;
 constexpr int kFrameLimit = 60000;
-constexpr std::uint32_t kDataPriority = 17;
 
 float Distance2(Vec3 a, Vec3 b)
 {
@@ -60,33 +54,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testsupport::LoadEightBallTable(CLACKTON_GAME_DIR));
-        const std::string dir = plat::ToDosPath(CLACKTON_GAME_DIR);
-        ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), kDataPriority), 0);
-        m_texts = RKText::Load(7000, "logic.rkt", 0);
-        ASSERT_NE(m_texts, nullptr);
-        std::strcpy(g_PlayerNames[0], "Ann");
-        std::strcpy(g_PlayerNames[1], "Ben");
-        testsupport::RackBalls(2024);
-
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
-        g_Match.m_playerCount = 2;
-        FillNextPlayerIndex(g_Match);
-        ASSERT_TRUE(LoadLogicDll("Stripesolid"));
-        ASSERT_TRUE(CallConfigureLogic(&g_Match));
+        ASSERT_TRUE(testsupport::StartEightBallMatch(CLACKTON_GAME_DIR, 2024));
         g_AppState = 0;
         m_frontEnd = &testsupport::InstallFakeFrontEnd();
     }
     void TearDown() override
     {
-        FreeFlashSprite();
-        ClearExplosions();
-        FreeLogicDll();
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
-        if (m_texts)
-            m_texts->Delete();
-        RKUnmountVolumes(kDataPriority);
+        testsupport::EndEightBallMatch();
         testsupport::UnloadEightBallTable();
         g_AppState = 0;
         testsupport::RemoveFakeFrontEnd();
@@ -168,7 +142,6 @@ protected:
         g_Match.m_onShotStart();
     }
 
-    RKText* m_texts = nullptr;
     testsupport::FakeFrontEnd* m_frontEnd = nullptr;
 };
 

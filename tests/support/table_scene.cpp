@@ -1,13 +1,18 @@
 #include "tests/support/table_scene.h"
 
 #include "game/core/balls.h"
+#include "game/core/flashes.h"
 #include "game/core/geometry.h"
+#include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
+#include "game/core/logicdll.h"
 #include "game/core/physics.h"
+#include "game/core/poolmatch.h"
 #include "game/core/util.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/random.h"
+#include "rigkit/text.h"
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
 
@@ -19,7 +24,9 @@ namespace testsupport {
 
 namespace {
 constexpr std::uint32_t kGamePriority = 10;
-}
+constexpr std::uint32_t kDataPriority = 17;
+RKText* s_rulesTexts = nullptr;
+} // namespace
 
 void InstallEightBall(const std::string& gameDir, const std::string& programDir)
 {
@@ -59,6 +66,38 @@ void UnloadEightBallTable()
     FreeTablePictures();
     ClearTableGeometry();
     RKUnmountVolumes(kGamePriority);
+}
+
+bool StartEightBallMatch(const std::string& gameDir, std::uint32_t seed)
+{
+    const std::string dir = plat::ToDosPath(gameDir);
+    if (RKMountVolume((dir + "\\Data\\stripesolid").c_str(), kDataPriority) != 0)
+        return false;
+    s_rulesTexts = RKText::Load(7000, "logic.rkt", 0);
+    if (!s_rulesTexts)
+        return false;
+    std::strcpy(g_PlayerNames[0], "Ann");
+    std::strcpy(g_PlayerNames[1], "Ben");
+    RackBalls(seed);
+
+    g_Match = PoolMatch{};
+    FillHostServices(g_Match);
+    g_Match.m_playerCount = 2;
+    FillNextPlayerIndex(g_Match);
+    return LoadLogicDll("Stripesolid") && CallConfigureLogic(&g_Match);
+}
+
+void EndEightBallMatch()
+{
+    FreeFlashSprite();
+    ClearExplosions();
+    FreeLogicDll();
+    g_Match = PoolMatch{};
+    FillHostServices(g_Match);
+    if (s_rulesTexts)
+        s_rulesTexts->Delete();
+    s_rulesTexts = nullptr;
+    RKUnmountVolumes(kDataPriority);
 }
 
 void RackBalls(std::uint32_t seed)

@@ -18,6 +18,16 @@ void InstallEightBall(const std::string& gameDir, const std::string& programDir)
 bool LoadEightBallTable(const std::string& gameDir);
 void UnloadEightBallTable();
 
+// A two-player eight-ball match on the loaded table: the game's data folder
+// and rules texts, the players "Ann" and "Ben", a rack drawn from seed, and
+// the match record with the host services and the built plug-in bound (the
+// rack itself is left to the state machine). False when any of it is
+// missing.
+bool StartEightBallMatch(const std::string& gameDir, std::uint32_t seed);
+// Frees what StartEightBallMatch made, the flashes and explosions of the
+// match included, and leaves an empty record.
+void EndEightBallMatch();
+
 // All sixteen balls on their rack places, the small drift of a fresh rack
 // drawn from seed; nothing moves but that drift.
 void RackBalls(std::uint32_t seed);
