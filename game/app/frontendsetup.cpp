@@ -1,5 +1,6 @@
 #include "game/app/frontendsetup.h"
 
+#include "game/core/balls.h"
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/netplay/netplay.h"
@@ -185,6 +186,12 @@ void InstallPlayScreen(FrontEnd& fe)
             g_CueStick->m_strokeState = kStrokeIdle;
     };
     fe.RefreshShotGuide = [] { g_ShotGuideDirty = 1; };
+    fe.CueAimPoint = [] { return g_CueStick ? g_CueStick->m_aimPoint : g_ZeroVector; };
+    fe.CueTipOffset = [] { return g_CueStick ? g_CueStick->m_tipOffset : Vec2{0.0f, 0.0f}; };
+    fe.ShootCueBall = [](const Vec3& stroke, float tipX, float tipY) {
+        ShootCueBall(g_CueStick, &g_Balls[kCueBall], stroke, tipX, tipY);
+    };
+    fe.IsSignaturePlaying = [] { return g_GameScreen && g_GameScreen->m_signatureSprite; };
 
     fe.ShowPopup = ShowPopup;
     fe.ShowMessagePopup = ShowMessagePopup;
@@ -203,6 +210,12 @@ void InstallNetworkPlay(FrontEnd& fe)
     fe.SendGenResponse = SendGenResponse;
     fe.AdvanceNetTurn = AdvanceNetTurn;
     fe.SetNetPlayerStatus = SetNetPlayerStatus;
+    fe.SendBallPlacement = SendBallPlacement;
+    fe.SendTargetChoice = SendTargetChoice;
+    fe.SendChatLine = [](const char* line, const char* to) { SendChatLine(line, to); };
+    fe.LobbyPlayerName = [](std::uint32_t id) { return g_NetSession.GetPlayerName(id); };
+    fe.LobbyGameId = [] { return g_NetSession.GetLocalGameId(); };
+    fe.IsLobbyPlayerFree = [](std::uint32_t id) { return g_NetSession.IsPlayerFree(id); };
 }
 
 } // namespace

@@ -135,6 +135,16 @@ struct FrontEnd {
     bool (*SetCueAimPoint)(const Vec3& point) = [](const Vec3&) { return false; };
     void (*ResetCueStroke)() = [] {};
     void (*RefreshShotGuide)() = [] {};
+    // The cue's aim point (zero without a stick) and the tip offsets of the
+    // shot being played.
+    Vec3 (*CueAimPoint)() = [] { return Vec3{0.0f, 0.0f, 0.0f}; };
+    Vec2 (*CueTipOffset)() = [] { return Vec2{0.0f, 0.0f}; };
+    // Strikes the cue ball with the local cue: velocity, spin, hop, the
+    // stroke state and the hit sound (in a network match the shot packet
+    // first).
+    void (*ShootCueBall)(const Vec3& stroke, float tipX, float tipY) = [](const Vec3&, float, float) {};
+    // The game screen's signature animation is playing.
+    bool (*IsSignaturePlaying)() = [] { return false; };
 
     // Popups: the answer of the button pressed (1 the first), 0 for none.
     std::int32_t (*ShowPopup)(const char* text, const char* firstLabel, const char* secondLabel)
@@ -157,6 +167,15 @@ struct FrontEnd {
     void (*AdvanceNetTurn)() = [] {};
     void (*SetNetPlayerStatus)(std::uint32_t playerId, std::uint16_t status)
         = [](std::uint32_t, std::uint16_t) {};
+    void (*SendBallPlacement)(std::uint32_t ball) = [](std::uint32_t) {};
+    void (*SendTargetChoice)(std::uint32_t ball, std::uint8_t flag) = [](std::uint32_t, std::uint8_t) {};
+    // A chat line to one player by name, or to everybody (null).
+    void (*SendChatLine)(const char* line, const char* to) = [](const char*, const char*) {};
+    // The lobby: a player's name ("" for none), the lobby game the local
+    // player is in (0 none), whether a player exists and is in no game.
+    const char* (*LobbyPlayerName)(std::uint32_t id) = [](std::uint32_t) { return ""; };
+    std::uint32_t (*LobbyGameId)() = [] { return 0u; };
+    bool (*IsLobbyPlayerFree)(std::uint32_t id) = [](std::uint32_t) { return false; };
 };
 
 // The routines in use; FrontEnd{} puts back the defaults.

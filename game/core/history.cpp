@@ -14,3 +14,7 @@ void ShotHistory::Clear(bool /*keepUndo*/)
 void UpdateReplay()
 {
 }
+
+void RecordShot(const Vec3& /*stroke*/, float /*tipX*/, float /*tipY*/)
+{
+}
