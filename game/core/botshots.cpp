@@ -451,7 +451,13 @@ float ScoreCombos(std::int32_t o, float aimError)
                 continue;
             Vec3 aim = contact;
             Vec3 place = cuePos;
-            const float s = s1 * ScoreShot(kCueBall, j, aim, place);
+            // Ball j's contact point touches ball o by construction; o
+            // must not count as a ball in j's way to it.
+            BallState& object = g_Balls[o];
+            object.m_onTable = 0;
+            const float s2 = ScoreShot(kCueBall, j, aim, place);
+            object.m_onTable = 1;
+            const float s = s1 * s2;
             if (s > aimError && s > best) {
                 best = s;
                 found.m_aimPoint = aim;
