@@ -200,7 +200,10 @@ void ThinkBreak(BotConfig& cfg, std::uint32_t now)
         s_thinkState = 1;
         cfg.m_strikeTime = 0;
         cfg.m_thinkUntil = now + static_cast<std::uint32_t>(cfg.m_shotDelay);
-        SendTargetAndAim();
+        if (g_NetworkMode) {
+            const Vec3 aim = g_FrontEnd.CueAimPoint();
+            g_FrontEnd.SendAimUpdate(aim.x, aim.y, aim.z);
+        }
         return;
     }
     if (now > cfg.m_thinkUntil) {
@@ -208,23 +211,6 @@ void ThinkBreak(BotConfig& cfg, std::uint32_t now)
         s_thinkState = 0;
         s_nextBall = 0;
     }
-}
-
-// One ball of the search.
-void ThinkBall(const BotConfig& cfg, std::int32_t ball)
-{
-    if (!g_Balls[ball].m_onTable)
-        return;
-    if (g_BotThinkingShown) {
-        SetTarget(ball);
-        SendTargetAndAim();
-    }
-    if (QueryRules(kQueryIsLegalTarget, ball, -1) == 0)
-        return;
-    std::fill(std::begin(s_pocketUsable), std::end(s_pocketUsable), std::uint8_t{1});
-    const float s = ScoreDirect(ball, cfg.m_aimError);
-    if (s < cfg.m_aimError && (cfg.m_flags & kBotCombos) != 0)
-        ScoreCombos(ball, cfg.m_aimError);
 }
 
 // The search is over: the best candidate, or a fallback aim.
@@ -301,6 +287,22 @@ void UpdateBots(std::int32_t p)
         s_thinkState = 0;
         s_nextBall = 0;
     }
+}
+
+void ThinkBall(const BotConfig& cfg, std::int32_t ball)
+{
+    if (!g_Balls[ball].m_onTable)
+        return;
+    if (g_BotThinkingShown) {
+        SetTarget(ball);
+        SendTargetAndAim();
+    }
+    if (QueryRules(kQueryIsLegalTarget, ball, -1) == 0)
+        return;
+    std::fill(std::begin(s_pocketUsable), std::end(s_pocketUsable), std::uint8_t{1});
+    const float s = ScoreDirect(ball, cfg.m_aimError);
+    if (s < cfg.m_aimError && (cfg.m_flags & kBotCombos) != 0)
+        ScoreCombos(ball, cfg.m_aimError);
 }
 
 void ThinkShot(BotConfig& cfg)

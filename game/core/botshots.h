@@ -37,6 +37,9 @@ extern std::uint8_t g_BotThinkingShown;
 void UpdateBots(std::int32_t player);
 // One step of placing, thinking and striking.
 void ThinkShot(BotConfig& config);
+// One slice of the search: the shots at one ball (shown as the target when
+// thinking is shown), its combinations when the direct ones fall short.
+void ThinkBall(const BotConfig& config, std::int32_t ball);
 // Plays the stroke at the cue's aim point.
 void Shoot(float power, float aimError, float travel, float score);
 
