@@ -39,8 +39,10 @@ std::int32_t s_legal[kBallCount + 1] = {};
 bool s_legalNull = false;
 // A ball that may be hit but is no candidate to pot ('E' answers 0).
 std::int32_t s_notCandidate = -1;
+// The shot the player told the rules it chose ('C'): ball, pocket.
+std::intptr_t s_chosen[2] = {0, 0};
 
-std::intptr_t SceneRules(std::int32_t code, std::intptr_t a, std::intptr_t)
+std::intptr_t SceneRules(std::int32_t code, std::intptr_t a, std::intptr_t b)
 {
     switch (code) {
     case kQueryIsLegalTarget:
@@ -54,6 +56,10 @@ std::intptr_t SceneRules(std::int32_t code, std::intptr_t a, std::intptr_t)
         return 0;
     case kQueryLegalTargets:
         return s_legalNull ? 0 : reinterpret_cast<std::intptr_t>(s_legal);
+    case kQueryChosenShot:
+        s_chosen[0] = a;
+        s_chosen[1] = b;
+        return 0;
     default:
         return 0;
     }
@@ -200,6 +206,21 @@ TEST_F(BotTable, StraightIn_ScoresOne_InHandAnywhereFromFourBehind)
     EXPECT_EQ(d.m_cuePlace.x, place.x);
     EXPECT_EQ(d.m_cuePlace.y, place.y);
     EXPECT_FLOAT_EQ(std::sqrt(LengthSq3(Sub3(d.m_cuePlace, object))), 4.0f);
+
+    // The search plays it: the cue ball goes there, the cue aims at the
+    // ghost ball and the rules hear the ball and pocket.
+    BotConfig cfg;
+    cfg.m_flags = kBotShoots;
+    cfg.m_aimError = 0.1f;
+    ASSERT_LE(ThinkUntilChosen(cfg), 64);
+    const BotCandidate& e = g_BotCandidates[0];
+    EXPECT_EQ(g_Balls[kCueBall].m_position.x, e.m_cuePlace.x);
+    EXPECT_EQ(g_Balls[kCueBall].m_position.y, e.m_cuePlace.y);
+    EXPECT_EQ(V(m_frontEnd->aim).x, e.m_aimPoint.x);
+    EXPECT_EQ(V(m_frontEnd->aim).y, e.m_aimPoint.y);
+    EXPECT_EQ(g_Match.m_targetBall, 1);
+    EXPECT_EQ(s_chosen[0], 1);
+    EXPECT_EQ(s_chosen[1], e.m_pocket);
 }
 
 TEST_F(BotTable, Candidates_AboveTheAimErrorOnly_AThirtyThirdIsDropped)
