@@ -1,5 +1,6 @@
 #include "game/app/frontendsetup.h"
 
+#include "game/core/balls.h"
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/netplay/netplay.h"
@@ -200,6 +201,7 @@ void InstallPlayScreen(FrontEnd& fe)
         ShootCueBall(g_CueStick, ball, stroke, tipX, tipY);
     };
     fe.IsPopupPageShown = [] { return g_PopupPage != 0; };
+    fe.IsSignaturePlaying = [] { return g_GameScreen && g_GameScreen->m_signatureSprite; };
 
     fe.ShowPopup = ShowPopup;
     fe.ShowMessagePopup = ShowMessagePopup;
@@ -218,6 +220,12 @@ void InstallNetworkPlay(FrontEnd& fe)
     fe.SendGenResponse = SendGenResponse;
     fe.AdvanceNetTurn = AdvanceNetTurn;
     fe.SetNetPlayerStatus = SetNetPlayerStatus;
+    fe.SendBallPlacement = SendBallPlacement;
+    fe.SendTargetChoice = SendTargetChoice;
+    fe.SendChatLine = [](const char* line, const char* to) { SendChatLine(line, to); };
+    fe.LobbyPlayerName = [](std::uint32_t id) { return g_NetSession.GetPlayerName(id); };
+    fe.LobbyGameId = [] { return g_NetSession.GetLocalGameId(); };
+    fe.IsLobbyPlayerFree = [](std::uint32_t id) { return g_NetSession.IsPlayerFree(id); };
 }
 
 } // namespace

@@ -135,6 +135,8 @@ struct FrontEnd {
     bool (*SetCueAimPoint)(const Vec3& point) = [](const Vec3&) { return false; };
     void (*ResetCueStroke)() = [] {};
     void (*RefreshShotGuide)() = [] {};
+    // The game screen's signature animation is playing.
+    bool (*IsSignaturePlaying)() = [] { return false; };
 
     // ---- shot history: undo, redo and the replay ----
     // The local cue stick's aim point: false (point untouched) without one.
@@ -171,6 +173,15 @@ struct FrontEnd {
     void (*AdvanceNetTurn)() = [] {};
     void (*SetNetPlayerStatus)(std::uint32_t playerId, std::uint16_t status)
         = [](std::uint32_t, std::uint16_t) {};
+    void (*SendBallPlacement)(std::uint32_t ball) = [](std::uint32_t) {};
+    void (*SendTargetChoice)(std::uint32_t ball, std::uint8_t flag) = [](std::uint32_t, std::uint8_t) {};
+    // A chat line to one player by name, or to everybody (null).
+    void (*SendChatLine)(const char* line, const char* to) = [](const char*, const char*) {};
+    // The lobby: a player's name ("" for none), the lobby game the local
+    // player is in (0 none), whether a player exists and is in no game.
+    const char* (*LobbyPlayerName)(std::uint32_t id) = [](std::uint32_t) { return ""; };
+    std::uint32_t (*LobbyGameId)() = [] { return 0u; };
+    bool (*IsLobbyPlayerFree)(std::uint32_t id) = [](std::uint32_t) { return false; };
 };
 
 // The routines in use; FrontEnd{} puts back the defaults.

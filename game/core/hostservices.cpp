@@ -1,5 +1,6 @@
 #include "game/core/hostservices.h"
 
+#include "game/core/bots.h"
 #include "game/core/flashes.h"
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
@@ -42,8 +43,6 @@ constexpr std::int32_t kWhiteColour = 6;
 constexpr std::uint32_t kTellCurrentText = 7031;
 constexpr float kRespotSpacing = 2.0f;
 constexpr std::uint32_t kAimArrowValue = 1500;
-
-std::uint32_t s_computerPlayers = 0;
 
 int PocketCount()
 {
@@ -667,7 +666,10 @@ int MessageSlotOfKind(std::uint32_t flags)
 
 bool IsComputerPlayer(std::int32_t player)
 {
-    return IsPlayerIndex(player) && (s_computerPlayers & (1u << player)) != 0;
+    if (!IsPlayerIndex(player))
+        return false;
+    const BotConfig* config = g_BotConfigs[player];
+    return config && (config->m_flags & kBotShoots) != 0;
 }
 
 bool IsLocalPlayer(std::int32_t player)
@@ -687,9 +689,4 @@ bool IsLocalPlayer(std::int32_t player)
 const char* PlayerName(std::int32_t player)
 {
     return IsPlayerIndex(player) ? g_PlayerNames[player] : "";
-}
-
-void SetComputerPlayersForTest(std::uint32_t mask)
-{
-    s_computerPlayers = mask;
 }

@@ -3,9 +3,6 @@
 // services of the match record, the command dispatcher behind m_command and
 // the match operations the play screen and the computer players share (the
 // pocket marker, the players' names and places).
-//
-// What waits for other parts: the computer players are not there, so no
-// player is a computer player unless a test says so.
 
 #include "game/core/balls.h"
 #include "game/core/poolmatch.h"
@@ -71,14 +68,11 @@ void FormatRulesText(char (&out)[kRulesTextSize], std::uint32_t id, int count, c
 std::uint16_t LocalNetStatus();
 void SetLocalNetStatus(std::uint16_t status);
 
-// Whether player index (0..3) is a computer player that plays its turns.
+// Whether player index (0..3) is a computer player that plays its turns:
+// its configuration says it shoots. The play screen's per-frame test.
 bool IsComputerPlayer(std::int32_t player);
 // Whether player index is the one at this machine: always outside network
 // play; in it, when the player's network slot holds the local lobby id.
 bool IsLocalPlayer(std::int32_t player);
 // The player's name, "" outside 0..3.
 const char* PlayerName(std::int32_t player);
-
-// Test seam while the computer players are a stand-in: bit n makes player
-// n a computer player (0, the default: none is).
-void SetComputerPlayersForTest(std::uint32_t mask);

@@ -2,6 +2,7 @@
 
 #include "game/core/balls.h"
 #include "game/core/bots.h"
+#include "game/core/botshots.h"
 #include "game/core/flashes.h"
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
@@ -29,13 +30,6 @@ constexpr std::uint32_t kQuitLabel = 6005;
 constexpr std::uint32_t kCreditsOneIn = 10;
 
 int s_updateCalls = 0;
-
-// Until the computer players land there is nobody to step.
-void NoBots(std::int32_t)
-{
-}
-
-UpdateBotsRoutine s_updateBots = NoBots;
 
 // The end-of-rack text: the winner's name, or the tie.
 void RackText(char (&out)[kRulesTextSize], std::uint32_t winnerId, std::uint32_t tieId, const PoolMatch& m)
@@ -211,8 +205,7 @@ void UpdateMatch(PoolMatch& match)
 
     PocketChoice(m);
 
-    if (s_updateBots)
-        s_updateBots(m.m_currentPlayer);
+    UpdateBots(m.m_currentPlayer);
 }
 
 void FinishTurn(PoolMatch& match, bool showFlash)
@@ -239,11 +232,6 @@ void FinishTurn(PoolMatch& match, bool showFlash)
         SpotBall(kCueBall, g_RackPositions[0]);
     m.m_flags = 0;
     g_FrontEnd.InvalidateBallSprites();
-}
-
-void SetUpdateBotsForTest(UpdateBotsRoutine routine)
-{
-    s_updateBots = routine ? routine : NoBots;
 }
 
 int UpdateMatchCallsForTest()

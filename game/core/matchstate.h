@@ -2,10 +2,7 @@
 // The match state machine: racks again, shows the end-of-rack questions,
 // plays queued flashes and turns the mouse and the Tab key into a called
 // pocket; FinishTurn closes a judged shot.
-//
-// What waits for other parts: the computer players' step needs the computer
-// players, so it goes through a routine that does nothing until they land
-// (tests set their own).
+// Last, every frame, the computer players take their step.
 
 #include "game/core/poolmatch.h"
 
@@ -28,11 +25,6 @@ void FinishTurn(PoolMatch& match, bool showFlash);
 // Whether the pocket choice is the local human's: outside network play or
 // on the local player's turn, and the current player is no computer player.
 bool IsLocalHumanOnTurn(const PoolMatch& match);
-
-// The computer players' step for the current player.
-using UpdateBotsRoutine = void (*)(std::int32_t player);
-// Test seam: null restores the default.
-void SetUpdateBotsForTest(UpdateBotsRoutine routine);
 
 // Test seam: the calls that reached UpdateMatch since the last reset.
 int UpdateMatchCallsForTest();

@@ -159,7 +159,11 @@ int CushionVolume(float speed)
 
 void Bounce(int ball, Vec3 n, float restitution, float grip, float spinToVelocity)
 {
-    BallState& b = g_Balls[ball];
+    Bounce(g_Balls[ball], n, restitution, grip, spinToVelocity);
+}
+
+void Bounce(BallState& b, Vec3 n, float restitution, float grip, float spinToVelocity)
+{
     const float vn = Dot3(b.m_velocity, n);
     const Vec3 t = Cross3(n, b.m_velocity);
     const Vec3 minusN = Scale3(n, -1.0f);

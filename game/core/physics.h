@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct BallState;
+
 // Where the cushion sweep found a ball touching a cushion.
 struct CushionContact {
     std::uint8_t m_hit;
@@ -31,6 +33,8 @@ Vec3 TraceToCushion(Vec3 p, Vec3 q);
 // The pieces MoveBall is made of, open for the aiming code and tests.
 // Pushes the ball off a surface with unit normal n (surface to ball).
 void Bounce(int ball, Vec3 n, float restitution, float grip, float spinToVelocity);
+// The same for a ball record of one's own (a copy that looks ahead).
+void Bounce(BallState& ball, Vec3 n, float restitution, float grip, float spinToVelocity);
 // Sweeps the ball from p along v against the cushion outline.
 CushionContact SweepToCushion(Vec3 p, Vec3 v);
 // Smallest squared distance from (x, y) to the cushion outline.

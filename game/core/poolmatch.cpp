@@ -1,5 +1,6 @@
 #include "game/core/poolmatch.h"
 
+#include "game/core/bots.h"
 #include "game/core/errorbox.h"
 #include "game/core/flashes.h"
 #include "game/core/hostservices.h"
@@ -101,6 +102,7 @@ void PoolMatch::Setup()
             g_RKExitCode = kFatalExitCode;
         RKAppShutdown();
     }
+    LoadBots();
 }
 
 void PoolMatch::Teardown()
@@ -110,6 +112,7 @@ void PoolMatch::Teardown()
     FreeLogicDll();
     ClearRuleSlots(*this);
     ReleaseRulesTexts();
+    FreeBots();
 }
 
 bool PoolMatch::TestShotBit(int n) const

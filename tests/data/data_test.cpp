@@ -38,6 +38,9 @@ const char* const kExpectedFiles[] = {
     "Data/stripesolid/geometry.ini",
     "Data/stripesolid/logic.rkt",
     "Data/stripesolid/tips.rkt",
+    "gamelogic/Marlow.cfg",
+    "gamelogic/Tilly.cfg",
+    "gamelogic/Baxter.cfg",
 };
 
 // Text ids the program looks up, with the number of %s it formats them with

@@ -1,24 +1,37 @@
 // A whole eight-ball rack played by the headless core alone (no table view,
 // play screen or shell is linked) on the table the build makes, with the
-// plug-in the build makes: the shots are placed by the test, everything
+// plug-in the build makes: once by the program folder's computer players in
+// an attract demo, once with shots placed by the test, where everything
 // else (fouls, ball in hand, groups, turns, the called pocket, the winner and
 // the end of the match) is decided by the rules, the host commands and the
 // match state machine.
 #include "game/core/balls.h"
+#include "game/core/bots.h"
+#include "game/core/botshots.h"
 #include "game/core/flashes.h"
 #include "game/core/frontend.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
+#include "game/core/logicclock.h"
+#include "game/core/logicdll.h"
 #include "game/core/matchstate.h"
 #include "game/core/physics.h"
 #include "game/core/poolmatch.h"
+#include "game/core/prefs.h"
 #include "game/core/spotting.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
+#include "platform/path.h"
+#include "platform/time.h"
+#include "rigkit/text.h"
+#include "rigkit/volume.h"
+#include "rigkit/window.h"
 #include "tests/support/fake_frontend.h"
 #include "tests/support/table_scene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -202,6 +215,66 @@ TEST_F(RackPlay, AWholeRack_TheRulesDecideFoulsTurnsAndTheWinner)
     EXPECT_TRUE(sawRulesMessage);
     std::printf("rack over after %d shots: %d turn changes, %d fouls with ball in hand, winner %d\n", shots,
         turnChanges, ballInHandAfterFoul, winner);
+}
+
+// An attract-demo match: the program folder's default opponents play a
+// whole rack of eight-ball, every shot chosen and struck by UpdateBots.
+TEST_F(RackPlay, AttractDemo_TwoComputerPlayersPlayAWholeRackByThemselves)
+{
+    char savedProgramDir[sizeof g_RKProgramDir];
+    std::strcpy(savedProgramDir, g_RKProgramDir);
+    std::snprintf(g_RKProgramDir, sizeof g_RKProgramDir, "%s", plat::ToDosPath(CLACKTON_GAME_DIR).c_str());
+    static std::uint32_t s_now = 1000;
+    plat::SetClockSourceForTest([] { return s_now; });
+    g_Prefs.AttractDemo = 1;
+    std::strcpy(g_PlayerNames[0], "Marlow");
+    std::strcpy(g_PlayerNames[1], "Tilly");
+    LoadBots();
+    std::strcpy(g_RKProgramDir, savedProgramDir);
+    ASSERT_TRUE(IsComputerPlayer(0));
+    ASSERT_TRUE(IsComputerPlayer(1));
+    EXPECT_NE(g_BotConfigs[0]->m_aimError, g_BotConfigs[1]->m_aimError);
+
+    constexpr int kIterationLimit = 400000;
+    g_Match.m_state = kStateNewRack;
+    int shots = 0;
+    int turns = 0;
+    int iterations = 0;
+    bool shooters[2] = {false, false};
+    bool running = false;
+    std::int32_t shooter = 0;
+    // The game loop's order: the state machine, the logic frames, and on
+    // the drawn frame the end of a shot once the balls are at rest.
+    for (; iterations < kIterationLimit && g_AppState == 0; ++iterations) {
+        s_now += 16;
+        UpdateMatch(g_Match);
+        g_LogicClock.m_pendingFrames = g_LogicClock.m_fastForward ? 8 : 2;
+        StepPhysics();
+        UpdateFlashMessage();
+        if (!running && m_frontEnd->strokes != shots) {
+            ++shots;
+            running = true;
+            shooter = g_Match.m_currentPlayer;
+            shooters[shooter] = true;
+        } else if (running && !AnyBallMoving()) {
+            running = false;
+            g_LogicClock.m_fastForward = 0;
+            g_Match.m_onShotEnd();
+            FinishTurn(g_Match, true);
+            turns += g_Match.m_currentPlayer != shooter ? 1 : 0;
+        }
+    }
+    std::printf("demo rack over after %d shots, %d turn changes, %d iterations\n", shots, turns, iterations);
+    EXPECT_EQ(g_AppState, kAppStateMainMenu) << "the demo did not end within " << iterations << " iterations";
+    EXPECT_NE(g_Match.m_rackOver, 0);
+    EXPECT_TRUE(shooters[0] && shooters[1]);
+    EXPECT_EQ(m_frontEnd->lastPopupKind, testsupport::FakePopupKind::None); // the demo asks nothing
+
+    FreeBots();
+    ResetBotThinkingForTest();
+    g_Prefs.AttractDemo = 0;
+    g_LogicClock = LogicClock{};
+    plat::SetClockSourceForTest({});
 }
 
 } // namespace

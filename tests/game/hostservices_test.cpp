@@ -4,6 +4,7 @@
 #include "game/core/hostservices.h"
 
 #include "game/core/balls.h"
+#include "game/core/bots.h"
 #include "game/core/flashes.h"
 #include "game/core/geometry.h"
 #include "game/core/inputstate.h"
@@ -91,7 +92,7 @@ protected:
         g_GameScreen = nullptr;
         g_NetworkMode = 0;
         SetCushionTraceForTest(nullptr);
-        SetComputerPlayersForTest(0);
+        FreeBots();
         g_PocketCount = 0;
         g_Prefs.Glow = 1;
         std::memcpy(g_Balls, m_balls, sizeof g_Balls);

@@ -6,11 +6,14 @@
 #include "game/core/frontend.h"
 
 #include "game/core/balls.h"
+#include "game/core/bots.h"
+#include "game/core/botshots.h"
 #include "game/core/flashes.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
 #include "game/core/inputstate.h"
 #include "game/core/logicclock.h"
+#include "game/core/physics.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
@@ -23,8 +26,6 @@
 namespace {
 
 int s_credits = 0;
-int s_botSteps = 0;
-std::int32_t s_botPlayer = -1;
 std::int32_t s_pocketUnderMouse = 0;
 int s_nextPlayerCalls = 0;
 
@@ -61,15 +62,9 @@ protected:
         for (BallState& b : g_Balls)
             b.m_onTable = 1;
         s_credits = 0;
-        s_botSteps = 0;
-        s_botPlayer = -1;
         s_pocketUnderMouse = 0;
         s_nextPlayerCalls = 0;
         g_FrontEnd.RunCredits = [] { ++s_credits; };
-        SetUpdateBotsForTest([](std::int32_t player) {
-            ++s_botSteps;
-            s_botPlayer = player;
-        });
         g_FrontEnd.PocketUnderMouse = [] { return s_pocketUnderMouse; };
         ResetPopupsForTest();
     }
@@ -77,8 +72,9 @@ protected:
     {
         FreeFlashSprite();
         InstallFrontEnd();
-        SetUpdateBotsForTest(nullptr);
-        SetComputerPlayersForTest(0);
+        FreeBots();
+        ResetBotThinkingForTest();
+        ClearAnyBallMovingForTest();
         g_PocketCount = 0;
         g_Prefs.AttractDemo = 0;
         g_MouseLeftDown = 0;
@@ -87,6 +83,12 @@ protected:
         g_RandomSeed = m_seed;
         g_Match = m_match;
         ResetPopupsForTest();
+    }
+
+    static void MakeComputerPlayer(int player)
+    {
+        g_BotConfigs[player] = new BotConfig;
+        g_BotConfigs[player]->m_flags = kBotShoots;
     }
 
     // Plays the flash on show to its end, as the drawn frames would.
@@ -214,13 +216,13 @@ TEST_F(MatchStateTest, Mouse_CallsThePocketUnderItForAHumanOnly)
     EXPECT_EQ(g_Match.m_calledPocket, 1);
 
     g_MouseLeftDown = 1;
-    SetComputerPlayersForTest(1u << 0);
+    MakeComputerPlayer(0);
     g_Match.m_pocketSteps = 1;
     UpdateMatch(g_Match);
     EXPECT_EQ(g_Match.m_calledPocket, 1);
     EXPECT_EQ(g_Match.m_pocketSteps, 1); // Tab waits for a human too
 
-    SetComputerPlayersForTest(0);
+    FreeBots();
     g_Match.m_pocketSteps = 0;
     UpdateMatch(g_Match);
     EXPECT_EQ(g_Match.m_calledPocket, 4);
@@ -238,12 +240,19 @@ TEST_F(MatchStateTest, PocketChoice_NotWhileAShotIsUnderWay)
     EXPECT_EQ(g_Match.m_pocketSteps, 1);
 }
 
-TEST_F(MatchStateTest, EveryFrame_TheComputerPlayersStepForTheCurrentPlayer)
+TEST_F(MatchStateTest, EveryFrame_TheCurrentComputerPlayerTakesItsStep)
 {
+    MakeComputerPlayer(0);
     g_Match.m_currentPlayer = 1;
-    UpdateMatch(g_Match);
-    EXPECT_EQ(s_botSteps, 1);
-    EXPECT_EQ(s_botPlayer, 1);
+    g_Match.m_shotCounter = 0;
+    g_Match.m_targetBall = 0;
+    SetAnyBallMovingForTest(false);
+    UpdateMatch(g_Match); // player 1 is human
+    EXPECT_EQ(g_Match.m_targetBall, 0);
+
+    g_Match.m_currentPlayer = 0;
+    UpdateMatch(g_Match); // the break is placed and aimed at the rack
+    EXPECT_EQ(g_Match.m_targetBall, 1);
 }
 
 TEST_F(MatchStateTest, FinishTurn_InStateNewRackOnlyClearsTheFlags)

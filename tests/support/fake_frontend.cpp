@@ -1,5 +1,6 @@
 #include "tests/support/fake_frontend.h"
 
+#include "game/core/balls.h"
 #include "game/core/frontend.h"
 
 namespace testsupport {
@@ -37,6 +38,26 @@ FakeFrontEnd& InstallFakeFrontEnd()
     fe.AddMessageLine = [](std::uint32_t kind, std::int32_t, std::int32_t, std::int32_t, const char* text) {
         s_fake.messageLines.push_back({kind, text ? text : ""});
     };
+    fe.SetCueAimPoint = [](const Vec3& p) {
+        s_fake.aim[0] = p.x;
+        s_fake.aim[1] = p.y;
+        s_fake.aim[2] = p.z;
+        return true;
+    };
+    fe.GetCueAimPoint = [](Vec3& p) {
+        p = Vec3{s_fake.aim[0], s_fake.aim[1], s_fake.aim[2]};
+        return true;
+    };
+    fe.ShootCueBall = [](BallState* ball, const Vec3& stroke, float, float) {
+        ++s_fake.strokes;
+        s_fake.lastStroke[0] = stroke.x;
+        s_fake.lastStroke[1] = stroke.y;
+        s_fake.lastStroke[2] = stroke.z;
+        BallState& cue = *ball;
+        cue.m_spin = g_ZeroVector;
+        cue.m_velocity = Vec3{stroke.x, stroke.y, 0.0f};
+    };
+    fe.SendChatLine = [](const char* line, const char*) { s_fake.chatLines.push_back(line ? line : ""); };
     g_FrontEnd = fe;
     return s_fake;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A front end for suites that run the headless core alone: popups answer
 // from a queue (the first button when it is empty) and are recorded, and so
-// are the game screen's message lines.
+// are the game screen's message lines; the cue keeps its aim and strikes
+// the cue ball.
 
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,12 @@ struct FakeFrontEnd {
     FakePopupKind lastPopupKind = FakePopupKind::None;
     std::string lastPopupText;
     std::vector<FakeMessageLine> messageLines;
+    // The cue: where it aims, and the strokes played (the cue ball is
+    // struck plainly, without spin).
+    float aim[3] = {0.0f, 0.0f, 0.0f};
+    int strokes = 0;
+    float lastStroke[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<std::string> chatLines;
 };
 
 // Empties the record and installs the fake as the core's front end.
