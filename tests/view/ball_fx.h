@@ -13,21 +13,27 @@
 
 namespace viewtest {
 
-// The ball at position, seen by camera: its view position, screen centre,
-// radius and diameter worked out as the ball pass does each frame.
+// The ball seen by camera: its view position, screen centre, radius and
+// diameter worked out as the ball pass does each frame.
+inline void PlaceOnScreen(const Camera& camera, BallState& ball)
+{
+    const Vec3 d = Sub3(ball.m_position, camera.m_eye);
+    ball.m_viewPosition = {Dot3(d, camera.m_right), Dot3(d, camera.m_forward), Dot3(d, camera.m_up)};
+    ball.m_screenCentre = camera.Project(ball.m_position);
+    const Vec3 down = FastNormalize3(Cross3(d, camera.m_right));
+    ball.m_screenRadius = camera.Project(Add3(ball.m_position, down)).y - ball.m_screenCentre.y;
+    ball.m_screenDiameter = 2.0f * ball.m_screenRadius;
+    ball.m_visible = 1;
+}
+
+// A ball on the table at position, placed on the screen.
 inline BallState PlacedBall(const Camera& camera, Vec3 position)
 {
     BallState ball{};
     ball.m_onTable = 1;
     ball.m_position = position;
     ball.m_orientation = g_Identity3;
-    const Vec3 d = Sub3(position, camera.m_eye);
-    ball.m_viewPosition = {Dot3(d, camera.m_right), Dot3(d, camera.m_forward), Dot3(d, camera.m_up)};
-    ball.m_screenCentre = camera.Project(position);
-    const Vec3 down = FastNormalize3(Cross3(d, camera.m_right));
-    ball.m_screenRadius = camera.Project(Add3(position, down)).y - ball.m_screenCentre.y;
-    ball.m_screenDiameter = 2.0f * ball.m_screenRadius;
-    ball.m_visible = 1;
+    PlaceOnScreen(camera, ball);
     return ball;
 }
 
