@@ -85,8 +85,6 @@ bool ScanOutline(BallState& ball, const Camera& camera)
     minY = std::max(minY, 0);
     maxY = std::min(maxY, kLastRow);
     ball.m_shadowBox = {minX, minY, maxX + 1, maxY + 1};
-    // The comparisons are written so that a box of far-off points, whose
-    // sums would overflow, still counts as too small.
     if (maxX <= minX || maxY <= minY) {
         ball.m_shadowBox = {0, 0, 0, 0};
         return false;

@@ -14,9 +14,9 @@
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
+#include "tests/support/ball_screen.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/table_scene.h"
-#include "tests/view/ball_fx.h"
 #include "tests/view/table_probes.h"
 
 #include <gtest/gtest.h>

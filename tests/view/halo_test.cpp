@@ -6,8 +6,8 @@
 #include "game/core/vecmath.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "tests/support/ball_screen.h"
 #include "tests/support/sprite_scene.h"
-#include "tests/view/ball_fx.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
+#include "tests/support/ball_screen.h"
 #include "tests/support/sprite_scene.h"
-#include "tests/view/ball_fx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Balls placed on the screen as the ball pass places them, and the alpha of
-// a tint sprite read back per screen pixel, for the tests of the halo and
-// the shadows.
+// a tint sprite read back per screen pixel, for the tests and benchmarks of
+// the halo and the shadows.
 
 #include "game/core/balls.h"
 #include "game/view/camera.h"
