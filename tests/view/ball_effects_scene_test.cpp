@@ -158,7 +158,7 @@ TEST_F(BallEffectsScene, ShadowsAndHalo_OverTheBuiltTable)
         EXPECT_GE(after.r, before.r) << x << "," << y;
         EXPECT_GE(after.g, before.g + 20) << x << "," << y;
     }
-    EXPECT_GE(ring, 2);
+    EXPECT_EQ(ring, 8) << "the cue ball stands apart from the rack";
 
     // Outside the shadows' and the halo's boxes the table is untouched.
     for (int y = 0; y < 600; ++y)
