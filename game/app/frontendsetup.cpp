@@ -17,7 +17,7 @@
 #include "game/view/fonts.h"
 #include "game/view/present.h"
 #include "game/view/rails.h"
-#include "game/view/shaders.h"
+#include "game/view/shadows.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/textures.h"

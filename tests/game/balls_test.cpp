@@ -12,7 +12,7 @@
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/camera.h"
-#include "game/view/shaders.h"
+#include "game/view/shadows.h"
 #include "game/view/sprite.h"
 #include "game/view/tableobjects.h"
 #include "platform/path.h"
@@ -329,7 +329,8 @@ TEST_F(BallGlobalsTest, InitGameGlobals_DefaultLooksAndServices)
         ball.m_glowOn = 1;
     }
     g_NamePlates[2] = reinterpret_cast<Sprite*>(&m_program); // any non-null
-    ResetInitShadowDirectionsCallsForTest();
+    for (int k = 0; k < kShadowDirections; ++k)
+        g_ShadowDirCos[k] = g_ShadowDirNegSin[k] = 9.0f;
 
     InitGameGlobals();
     InitTableView();
@@ -345,7 +346,18 @@ TEST_F(BallGlobalsTest, InitGameGlobals_DefaultLooksAndServices)
     // Until the first rack the cue ball keeps the table's grey.
     EXPECT_EQ(g_Balls[0].m_colour.red, 50);
     EXPECT_EQ(g_NamePlates[2], nullptr);
-    EXPECT_EQ(InitShadowDirectionsCallsForTest(), 1);
+    // Six outline directions 60 degrees apart, the first along the x axis.
+    EXPECT_EQ(g_ShadowDirCos[0], 1.0f);
+    EXPECT_EQ(g_ShadowDirNegSin[0], 0.0f);
+    EXPECT_TRUE(std::signbit(g_ShadowDirNegSin[0]));
+    for (int k = 0; k < kShadowDirections; ++k) {
+        SCOPED_TRACE(k);
+        const float a = static_cast<float>(k) * 1.0471976f;
+        EXPECT_FLOAT_EQ(g_ShadowDirCos[k], std::cos(a));
+        EXPECT_FLOAT_EQ(g_ShadowDirNegSin[k], -std::sin(a));
+    }
+    EXPECT_NEAR(g_ShadowDirCos[2], -0.5f, 1e-6f);
+    EXPECT_NEAR(g_ShadowDirNegSin[1], -0.8660254f, 1e-6f);
     EXPECT_NE(g_Camera, nullptr);
     EXPECT_EQ(g_BayerDiv24[3], 240.0f * 0.041666668f);
     EXPECT_EQ(g_BayerDiv128[15], 80.0f * 0.0078125f);
