@@ -177,12 +177,15 @@ void InstallPlayScreen(FrontEnd& fe)
     fe.SetCueAimPoint = [](const Vec3& point) {
         if (!g_CueStick)
             return false;
-        g_CueStick->m_aimPoint = point;
+        g_CueStick->aimPoint = point;
         return true;
     };
     fe.ResetCueStroke = [] {
-        if (g_CueStick)
-            g_CueStick->m_strokeState = kStrokeIdle;
+        // A new rack judges no shot of the last one.
+        if (g_CueStick) {
+            g_CueStick->state = kStrokeIdle;
+            g_CueStick->shotPending = 0;
+        }
     };
     fe.RefreshShotGuide = [] { g_ShotGuideDirty = 1; };
 
