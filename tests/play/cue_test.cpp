@@ -271,6 +271,33 @@ TEST_F(CueStroke, ImpactAsTheRingWraps_AveragesTheWholeRing)
     EXPECT_NEAR(speed, 1.0f / kFrameMs, 1e-6f);
 }
 
+// A computer player's turn (or the attract demo) is not the mouse's.
+TEST_F(CueStroke, AComputerPlayersTurn_TheMouseDoesNotStroke)
+{
+    SetComputerPlayersForTest(1);
+    const bool shot = Stroke(300.0f, {320.0f, 340.0f, 360.0f, 330.0f, 300.0f, 270.0f, 240.0f, 210.0f});
+    SetComputerPlayersForTest(0);
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(m_cue.pull, 0);
+    g_Prefs.AttractDemo = 1;
+    EXPECT_FALSE(Stroke(300.0f, {320.0f, 340.0f, 360.0f, 330.0f, 300.0f, 270.0f, 240.0f, 210.0f}));
+    g_Prefs.AttractDemo = 0;
+}
+
+// While a popup runs the cue is taken off the screen; once it closes the
+// picture is built again and shown, though the aim never changed.
+TEST_F(CueStroke, APopupThatOpensAndCloses_TheCueIsShownAgain)
+{
+    Frame(300.0f, false);
+    ASSERT_EQ(g_CueSprite.m_valid, 1);
+    g_PopupOpen = 1;
+    Frame(300.0f, false);
+    EXPECT_EQ(g_CueSprite.m_valid, 0);
+    g_PopupOpen = 0;
+    Frame(300.0f, false);
+    EXPECT_EQ(g_CueSprite.m_valid, 1);
+}
+
 TEST_F(CueStroke, KeysDownAndUp_PullFivePixelsAFrameWithinTheirLimits)
 {
     g_KeyDown = 1;
