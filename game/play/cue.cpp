@@ -53,6 +53,8 @@ constexpr float kSpinPerSpeed = 4.0f;
 constexpr float kHopPerSpeed = -0.4f;
 // The miscue's blue in the shared colour table.
 constexpr std::int32_t kMiscueColour = 2;
+// The preference that picks the cue picture (default: the game's cue).
+constexpr const char* kPrefCueStick = "CueStick";
 // The light toward which a picture under the mouse is lifted.
 constexpr std::int32_t kHighlightColour = 5;
 constexpr std::int32_t kHardHit = 3008;
@@ -221,8 +223,8 @@ bool PlayStroke(CueStick* cue)
     return true;
 }
 
-// The stroke input of one frame at mouse (or key) height y; true while the
-// stroke acts on the cue.
+// The stroke acting on the cue for one frame at mouse (or key) height y:
+// arming, the pull, the speed samples and the impact.
 void FollowStroke(CueStick* cue, std::int32_t y, std::uint32_t hover)
 {
     cue->state = kStrokeIdle;
@@ -419,7 +421,7 @@ CueStick::~CueStick()
 void CueStick::LoadBitmap()
 {
     FreeBitmap();
-    const int n = ReadPrefInt("CueStick", g_CurrentGame ? g_CurrentGame->CueStick : 0);
+    const int n = ReadPrefInt(kPrefCueStick, g_CurrentGame ? g_CurrentGame->CueStick : 0);
     bitmap = new (std::nothrow) BallTexture;
     if (!bitmap)
         return;

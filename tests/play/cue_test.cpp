@@ -370,6 +370,17 @@ TEST_F(CueStroke, RightClickOverAControlOrWhileBallsRoll_DoesNotAim)
     EXPECT_EQ(m_cue.aimPoint.x, before.x) << "a computer player's aim stays its own";
 }
 
+TEST_F(CueStroke, LoadBitmap_TheGamesCuePictureAndFreeBitmap)
+{
+    CueStick cue;
+    cue.LoadBitmap();
+    ASSERT_NE(cue.bitmap, nullptr);
+    EXPECT_NE(TexturePixels(*cue.bitmap, 32, 512, 24), nullptr);
+    cue.FreeBitmap();
+    EXPECT_EQ(cue.bitmap, nullptr);
+    cue.FreeBitmap();
+}
+
 // The lit cue reads its picture up to rows 512 and 513 at the tip: every
 // read is held inside the picture as loaded (an exact 32 x 512 block here,
 // so a read past it would be caught), whatever its size.
