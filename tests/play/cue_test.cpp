@@ -410,6 +410,25 @@ TEST_F(CueStroke, LitCue_ReadsNoTexelOutsideThePicture)
     m_cue.bitmap = loaded;
 }
 
+// The lit cue's outline is scanned the same way round whichever way the
+// cue points on the screen.
+TEST_F(CueStroke, LitCue_IsBuiltWhicheverWayItPoints)
+{
+    const Vec3 p = g_Balls[kCueBall].m_position;
+    for (int i = 0; i < 8; ++i) {
+        const float angle = 0.785398f * static_cast<float>(i) + 0.1f;
+        m_cue.aimPoint = {p.x + 10.0f * std::cos(angle), p.y + 10.0f * std::sin(angle), 1.0f};
+        m_cue.state = kStrokeIdle;
+        Frame(300.0f, false);
+        Frame(300.0f, false);
+        const Vec2 tip = m_camera.Project(m_cue.tipPos);
+        if (tip.x < 0.0f || tip.y < 0.0f)
+            continue;
+        EXPECT_EQ(g_CueSprite.m_valid, 1) << i;
+        EXPECT_GT(m_cue.pictureBox[2], m_cue.pictureBox[0]) << i;
+    }
+}
+
 TEST_F(CueStroke, BothRenderers_BuildThePictureOnlyWhenTheBoxChanges)
 {
     for (std::uint8_t quills : {0, 1}) {
