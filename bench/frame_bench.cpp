@@ -7,10 +7,13 @@
 //
 // Also the textured background pass of the built eight-ball table from each
 // of its presets (drawn once per view, not per frame), labelled with a hash
-// of the picture.
+// of the picture; and the frame while the player aims, the cue's picture
+// built anew every frame by either renderer.
 #include "game/core/balls.h"
+#include "game/core/balltexture.h"
 #include "game/core/geometry.h"
 #include "game/core/prefs.h"
+#include "game/play/cue.h"
 #include "game/view/camera.h"
 #include "game/view/present.h"
 #include "game/view/rails.h"
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -52,16 +56,22 @@ void BM_FrameOfSprites(benchmark::State& state)
 }
 BENCHMARK(BM_FrameOfSprites)->ArgNames({"rgb565", "spansRanOut"})->ArgsProduct({{0, 1}, {0, 1}});
 
-// range(0): the preset of the eight-ball table.
-void BM_TexturedBackground(benchmark::State& state)
+bool TableLoaded()
 {
     static const bool loaded = [] {
         InitGameGlobals();
-        g_Prefs.UseQuillsCode = 1;
         // Without the program's front end the geometry reader cannot hand
         // the edges on; the rails are prepared here instead.
         return testsupport::LoadEightBallTable(CLACKTON_GAME_DIR) && PrepareRailGeometry();
     }();
+    return loaded;
+}
+
+// range(0): the preset of the eight-ball table.
+void BM_TexturedBackground(benchmark::State& state)
+{
+    const bool loaded = TableLoaded();
+    g_Prefs.UseQuillsCode = 1;
     const auto preset = static_cast<std::uint32_t>(state.range(0));
     if (!loaded || preset >= g_TableViewPresets.m_count) {
         state.SkipWithError("no table, or no such preset");
@@ -88,5 +98,57 @@ void BM_TexturedBackground(benchmark::State& state)
     g_TableBuffer = SurfaceView{};
 }
 BENCHMARK(BM_TexturedBackground)->ArgName("preset")->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The frame while aiming from preset 1: last frame's spans restored, then
+// the cue input with the aim turned a little every frame, so the cue's
+// picture is built again each time. range(0): 1 for the textured renderer.
+void BM_AimingFrame(benchmark::State& state)
+{
+    if (!TableLoaded() || g_TableViewPresets.m_count < 2) {
+        state.SkipWithError("no table");
+        return;
+    }
+    g_Prefs.UseQuillsCode = state.range(0) != 0 ? 1 : 0;
+    testsupport::RackBalls(7);
+    testsupport::RunUntilRest(20000);
+    testsupport::MemoryScreen screen(false);
+    testsupport::PaintBackground(screen);
+    InitDirtySpans();
+    InitPresentSpans();
+    Camera camera;
+    camera.m_eye = g_TableViewPresets.m_presets[1].m_eye;
+    camera.LookAt(g_TableViewPresets.m_presets[1].m_target);
+    g_Camera = &camera;
+    CueStick cue;
+    cue.bitmap = new BallTexture;
+    LoadTexture("cue0.bmp", *cue.bitmap);
+    g_CueStick = &cue;
+    const Vec3 ball = g_Balls[kCueBall].m_position;
+    int n = 0;
+    auto aimAt = [&](int frame) {
+        const float angle = 0.3f + 0.002f * static_cast<float>(frame % 200);
+        cue.aimPoint = {ball.x + 20.0f * std::cos(angle), ball.y + 20.0f * std::sin(angle), 1.0f};
+        cue.state = kStrokeIdle;
+        RestoreDirtySpans();
+        HandleCueInput(&cue);
+    };
+    for (auto _ : state) {
+        aimAt(n++);
+        benchmark::ClobberMemory();
+    }
+    aimAt(0);
+    aimAt(1);
+    char text[64];
+    std::snprintf(text, sizeof text, "hash=%016" PRIx64 " cue=%d", screen.BackHash(),
+        static_cast<int>(g_CueSprite.m_valid));
+    state.SetLabel(text);
+    g_CueStick = nullptr;
+    g_CueSprite.Free();
+    g_CueSprite.m_valid = 0;
+    g_Camera = nullptr;
+    FreePresentSpans();
+    FreeDirtySpans();
+}
+BENCHMARK(BM_AimingFrame)->ArgName("textured")->DenseRange(0, 1);
 
 } // namespace

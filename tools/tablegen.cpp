@@ -6,6 +6,7 @@
 
 #include "platform/hostfs.h"
 #include "tools/lib/ball_art.h"
+#include "tools/lib/cue_art.h"
 #include "tools/lib/table_art.h"
 #include "tools/lib/table_design.h"
 
@@ -63,7 +64,9 @@ int main(int argc, char** argv)
         && Write(dir + "/table.dat", std::string(dat.begin(), dat.end()))
         && WritePicture(dir, preview, "tabletop", pictures.tabletop)
         && WritePicture(dir, preview, "rails", pictures.rails)
-        && WritePicture(dir, preview, "floor", writers::DrawFloor());
+        && WritePicture(dir, preview, "floor", writers::DrawFloor())
+        && WritePicture(dir, preview, "cue" + std::to_string(description.cueStick),
+            writers::DrawCuePicture(description.cueStick));
     if (!ok)
         return 1;
     for (const std::string& name : description.textures) {

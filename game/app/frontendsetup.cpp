@@ -178,24 +178,27 @@ void InstallPlayScreen(FrontEnd& fe)
     fe.SetCueAimPoint = [](const Vec3& point) {
         if (!g_CueStick)
             return false;
-        g_CueStick->m_aimPoint = point;
+        g_CueStick->aimPoint = point;
         return true;
     };
     fe.ResetCueStroke = [] {
-        if (g_CueStick)
-            g_CueStick->m_strokeState = kStrokeIdle;
+        // A new rack judges no shot of the last one.
+        if (g_CueStick) {
+            g_CueStick->state = kStrokeIdle;
+            g_CueStick->shotPending = 0;
+        }
     };
     fe.RefreshShotGuide = [] { g_ShotGuideDirty = 1; };
     fe.GetCueAimPoint = [](Vec3& point) {
         if (!g_CueStick)
             return false;
-        point = g_CueStick->m_aimPoint;
+        point = g_CueStick->aimPoint;
         return true;
     };
-    fe.CueTipOffset = [] { return g_CueStick ? g_CueStick->m_tipOffset : Vec2{0.0f, 0.0f}; };
+    fe.CueTipOffset = [] { return g_CueStick ? g_TipOffset : Vec2{0.0f, 0.0f}; };
     fe.SetCueTipOffset = [](const Vec2& offset) {
         if (g_CueStick)
-            g_CueStick->m_tipOffset = offset;
+            g_TipOffset = offset;
     };
     fe.ShootCueBall = [](BallState* ball, const Vec3& stroke, float tipX, float tipY) {
         ShootCueBall(g_CueStick, ball, stroke, tipX, tipY);

@@ -127,7 +127,7 @@ void RunGameLoop()
                 }
                 RenderBalls();
                 if (g_CueStick)
-                    HandleCueInput();
+                    HandleCueInput(g_CueStick);
                 if (g_GameScreen)
                     g_GameScreen->Update();
                 DrawFrameRate();

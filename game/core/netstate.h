@@ -18,6 +18,8 @@ extern std::uint32_t m_turnID;
 
 // Player statuses set by the match code.
 inline constexpr std::uint16_t kNetStatusReadyForShot = 3;
+inline constexpr std::uint16_t kNetStatusShotUnderWay = 5;
+inline constexpr std::uint16_t kNetStatusBallsAtRest = 6;
 inline constexpr std::uint16_t kNetStatusNewRack = 7;
 inline constexpr std::uint16_t kNetStatusAnswering = 8;
 inline constexpr std::uint16_t kNetStatusWaitingAnswer = 9;

@@ -67,6 +67,18 @@ void SendPocketChoice(std::uint32_t)
 {
 }
 
+Vec3 g_NetRemoteAim = {0.0f, 0.0f, 0.0f};
+
+void BuildCueShotPacket(CueStick*, BallState*, const Vec3&, float, float)
+{
+}
+
+// No peer ever waits, so the cue never has to.
+bool SendAllowCue()
+{
+    return true;
+}
+
 void SendAimUpdate(float, float, float)
 {
 }

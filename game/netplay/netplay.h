@@ -4,10 +4,13 @@
 // nothing is sent or received, and every call answers "nothing happened".
 
 #include "game/core/netstate.h"
+#include "game/core/vecmath.h"
 
 #include <cstdint>
 
+class CueStick;
 class Sprite;
+struct BallState;
 
 // The lobby session.
 class NetSession {
@@ -40,6 +43,15 @@ void SendBallPlacement(std::uint32_t ballIndex);
 void SendTargetChoice(std::uint32_t ball, std::uint8_t flag);
 void SendPocketChoice(std::uint32_t pocket);
 void SendAimUpdate(float x, float y, float z);
+// The aim last received from the shooter's machine; the local cue copies its
+// own aim into it when a shot has ended.
+extern Vec3 g_NetRemoteAim;
+// The local player's shot for the other machines, from ShootCueBall's
+// arguments; it is sent a little later.
+void BuildCueShotPacket(CueStick* cue, BallState* ball, const Vec3& stroke, float tipX, float tipY);
+// Asked every frame after a shot: false until every player has reported the
+// end of the shot, and cue input waits until then.
+bool SendAllowCue();
 // 1 first button, 2 otherwise.
 void SendGenResponse(std::uint32_t value);
 // 1 while the main window is deactivated; also kept in the local slot.

@@ -154,9 +154,9 @@ void DrawTexturedSpans(const ScanTable& scan, const TextureMap& texture, float b
 void BuildCueSprite(Vec3 butt, Vec3 tip)
 {
     g_CueSprite.m_valid = 0;
-    if (!g_Camera || !g_CueStick || !g_CueStick->m_picture)
+    if (!g_Camera || !g_CueStick || !g_CueStick->bitmap)
         return;
-    const TextureMap cue{TexturePixels(*g_CueStick->m_picture, kCueWidth, kCueHeight, 24),
+    const TextureMap cue{TexturePixels(*g_CueStick->bitmap, kCueWidth, kCueHeight, 24),
         static_cast<std::int32_t>(kCueWidth), static_cast<std::int32_t>(kCueHeight)};
     if (!cue.pixels)
         return;
@@ -189,6 +189,6 @@ void BuildCueSprite(Vec3 butt, Vec3 tip)
         return;
     g_CueSprite.TakeOver(*g_SpanCollector.m_result);
     g_CueSprite.m_valid = 1;
-    if (g_CueStick->m_strokeState == kStrokeIdle)
-        g_CueStick->m_strokeState = kStrokeCueBuilt;
+    if (g_CueStick->state == kStrokeIdle)
+        g_CueStick->state = kStrokeCueBuilt;
 }

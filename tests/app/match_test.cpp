@@ -66,9 +66,9 @@ TEST_F(MatchStartEnd, StartBuildsTheMatchEndTakesItDownOnce)
             && g_TextureCache.count == 15 && g_Balls[0].m_texture == -1 && g_Balls[8].m_texture == 7
             && std::strcmp(g_TextureCache.names[7], "8.bmp") == 0;
         // A second start tears the first match down before it builds anew.
-        g_CueStick->m_strokeState = kStrokeShot;
+        g_CueStick->state = kStrokeShot;
         StartGame();
-        const bool rebuilt = g_InGame && g_CueStick && g_CueStick->m_strokeState == kStrokeIdle;
+        const bool rebuilt = g_InGame && g_CueStick && g_CueStick->state == kStrokeIdle;
         EndGame();
         const bool down = !g_InGame && !g_GameScreen && !g_CueStick && RKText::GetString(3000) == nullptr
             && g_TextureCache.count == 0 && TableMapAt(0.0f, 0.0f) == kTableMapOff

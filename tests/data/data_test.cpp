@@ -54,6 +54,8 @@ const ExpectedText kExpectedTexts[] = {
     {10004, -1},
     {10005, -1},
     {10006, -1},
+    {10007, 0},
+    {10008, 0},
     {10018, 0},
     {10019, -1},
     {10026, 2},
@@ -261,10 +263,24 @@ TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
     };
     for (const char* table : {"tabletop.bmp", "rails.bmp"})
         EXPECT_NE(TexturePixels(load(table), 1024, 1024, 24), nullptr) << table;
+    // The cue picture of the game's cue number (the preference CueStick's
+    // default), which the cue drawers address as 32 x 512.
+    const std::string config = GameDir() + "\\Data\\stripesolid\\config.ini";
+    const int cueNumber = plat::GetPrivateProfileInt("config", "CueStick", -1, config.c_str());
+    ASSERT_GE(cueNumber, 0);
+    const std::string cueName = "cue" + std::to_string(cueNumber) + ".bmp";
+    const BallTexture cue = load(cueName);
+    const std::uint8_t* cueTexels = TexturePixels(cue, 32, 512, 24);
+    ASSERT_NE(cueTexels, nullptr) << cueName;
+    // The centre column is never black: the textured drawer leaves no
+    // texel out, and the lit one reads from there outward.
+    for (int row = 0; row < 512; ++row) {
+        const std::uint8_t* t = cueTexels + (row * 32 + 16) * 3;
+        EXPECT_GT(t[0] + t[1] + t[2], 0) << "row " << row;
+    }
 
     // The texture cache's list: every name a 64 x 64 picture of the volume,
     // and every numbered ball pointing at its own number, the cue ball at none.
-    const std::string config = GameDir() + "\\Data\\stripesolid\\config.ini";
     const int count = plat::GetPrivateProfileInt("TextureCache", "Count", 0, config.c_str());
     ASSERT_EQ(count, 15);
     std::vector<std::string> names;

@@ -118,7 +118,7 @@ TEST_F(RackTest, NewRack_FullGame_EveryBallOnItsPlaceInOrder)
 {
     CueStick cue;
     g_CueStick = &cue;
-    cue.m_strokeState = kStrokeShot;
+    cue.state = kStrokeShot;
     g_Balls[0].m_colour = {0, 0, 250}; // a miscue turned it blue
 
     NewRack();
@@ -139,9 +139,9 @@ TEST_F(RackTest, NewRack_FullGame_EveryBallOnItsPlaceInOrder)
         EXPECT_EQ(ball.m_colour.blue, colour.blue);
     }
     // The cue aims at the foot spot, ready for a fresh stroke.
-    EXPECT_EQ(cue.m_aimPoint.x, g_RackPositions[1].x);
-    EXPECT_EQ(cue.m_aimPoint.y, g_RackPositions[1].y);
-    EXPECT_EQ(cue.m_strokeState, kStrokeIdle);
+    EXPECT_EQ(cue.aimPoint.x, g_RackPositions[1].x);
+    EXPECT_EQ(cue.aimPoint.y, g_RackPositions[1].y);
+    EXPECT_EQ(cue.state, kStrokeIdle);
     EXPECT_EQ(g_ShotGuideDirty, 1);
 }
 

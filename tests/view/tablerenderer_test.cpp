@@ -416,16 +416,16 @@ TEST_F(Renderer, CueSprite_BuiltFromThePictureAndInvalidBehindTheEye)
     m_camera.LookAt({0.0f, 0.0f, 1.0f});
     BallTexture picture = tableprobe::SolidPicture(32, 512, 200, 120, 40);
     CueStick cue;
-    cue.m_picture = &picture;
+    cue.bitmap = &picture;
     g_CueStick = &cue;
     BuildCueSprite({-5.0f, -30.0f, 4.0f}, {0.0f, -2.0f, 1.0f});
     EXPECT_EQ(g_CueSprite.m_valid, 1);
     EXPECT_NE(g_CueSprite.m_data, nullptr);
-    EXPECT_EQ(cue.m_strokeState, kStrokeCueBuilt);
+    EXPECT_EQ(cue.state, kStrokeCueBuilt);
 
     BuildCueSprite({0.0f, -60.0f, 20.0f}, {0.0f, -50.0f, 20.0f});
     EXPECT_EQ(g_CueSprite.m_valid, 0) << "behind the eye";
-    cue.m_picture = nullptr;
+    cue.bitmap = nullptr;
     g_CueStick = nullptr;
 }
 
