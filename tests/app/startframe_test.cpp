@@ -17,6 +17,7 @@
 #include "rigkit/path.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"
+#include "tests/support/recording_query.h"
 #include "tests/support/table_scene.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/table_probes.h"
@@ -41,7 +42,7 @@ bool s_read = false;
 void ReadingPresent(std::uint8_t whole)
 {
     s_present(whole);
-    if (BallPassCallsForTest().renderBalls == 0 || s_seen || !g_Camera)
+    if (testsupport::ScopedBallsDrawnCount::Count() == 0 || s_seen || !g_Camera)
         return;
     s_seen = true;
     std::vector<std::uint32_t> shown;
@@ -82,8 +83,10 @@ TEST_F(StartFrame, PracticeMatch_FirstFrameShowsClothRailsHolesAndFloor)
             std::exit(3);
         plat::SetActiveWindow(g_RKMainWindow);
         g_Camera = new Camera;
-        ResetBallPassCallsForTest();
+        const testsupport::ScopedBallsDrawnCount ballsDrawn;
         SetStartGameHookForTest([] {
+            testsupport::ScopedBallsDrawnCount::Reinstall();
+            testsupport::ScopedBallsDrawnCount::Reset();
             s_present = g_PresentFrame;
             g_PresentFrame = ReadingPresent;
         });
