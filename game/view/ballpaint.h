@@ -21,8 +21,7 @@ namespace ballpaint {
 constexpr std::int32_t kBallAmbient = 70;
 constexpr float kBallGain = 185.0f;
 
-// How the sphere lights a ball's painted colour (see SphereOutput's
-// painter).
+// How the sphere lights a ball's painted colour (game/view/sphere.h).
 struct BallLighting {
     static constexpr std::int32_t kAmbient = kBallAmbient;
     static constexpr float kGain = kBallGain;
