@@ -9,6 +9,7 @@
 #include "game/view/spans.h"
 #include "game/view/textures.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace testsupport {
@@ -34,6 +35,12 @@ void DressEightBallRack()
 void ShowPreset(Camera& camera, std::uint32_t preset)
 {
     g_Camera = &camera;
+    camera.m_presetCount = std::min(g_TableViewPresets.m_count, kMaxCameraPresets);
+    for (std::uint32_t i = 0; i < camera.m_presetCount; ++i) {
+        camera.m_presetEye[i] = g_TableViewPresets.m_presets[i].m_eye;
+        camera.m_presetTarget[i] = g_TableViewPresets.m_presets[i].m_target;
+    }
+    camera.m_currentPreset = preset;
     camera.m_eye = g_TableViewPresets.m_presets[preset].m_eye;
     camera.LookAt(g_TableViewPresets.m_presets[preset].m_target);
     g_Prefs.UseQuillsCode = 1;

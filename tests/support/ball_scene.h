@@ -16,8 +16,8 @@ namespace testsupport {
 // and the shaders' tables filled. Positions are left as they are.
 void DressEightBallRack();
 
-// Puts the camera (which g_Camera then points at) on view preset i of the
-// loaded table, draws that view's textured background into the bound
+// Gives the camera (which g_Camera then points at) the loaded table's view
+// presets and puts it on preset i, draws that view's textured background into the bound
 // background and copies it into the back buffer.
 void ShowPreset(Camera& camera, std::uint32_t preset);
 

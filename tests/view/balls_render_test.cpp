@@ -130,6 +130,7 @@ protected:
         }
         ClearTextureCache();
         g_Camera = nullptr;
+        g_AutoView = 1;
         testsupport::UnloadEightBallTable();
         g_Prefs = Prefs{};
     }
@@ -172,6 +173,34 @@ TEST_F(BallsRender, RackFromTheLastPreset_EveryBallInItsColours)
             EXPECT_GE(look.hue * 10, look.samples * 2) << "its band";
         }
     }
+}
+
+// A ball rolling out of a free view brings the view back to the nearest
+// preset in the same frame; one 3.9 ahead of the eye is neither projected
+// nor drawn.
+TEST_F(BallsRender, BallRollingOutOfAFreeView_TheNearestPresetReturns)
+{
+    const std::uint32_t last = g_TableViewPresets.m_count - 1;
+    testsupport::ShowPreset(m_camera, last);
+    m_camera.m_eye = Add3(m_camera.m_eye, {0.5f, 0.5f, 0.0f});
+    m_camera.LookAt(g_TableViewPresets.m_presets[last].m_target);
+    g_AutoView = 0;
+    BallState& b = g_Balls[5];
+    b.m_position = Add3(m_camera.m_eye, Scale3(m_camera.m_forward, 3.9f));
+    b.m_velocity = {0.1f, 0.0f, 0.0f};
+    const Vec2 centre = b.m_screenCentre;
+    RenderBalls();
+    EXPECT_EQ(b.m_visible, 0);
+    EXPECT_EQ(b.m_screenCentre.x, centre.x);
+    EXPECT_EQ(g_AutoView, 1);
+    EXPECT_EQ(m_camera.m_eye.x, g_TableViewPresets.m_presets[m_camera.m_currentPreset].m_eye.x);
+    EXPECT_EQ(m_camera.m_eye.y, g_TableViewPresets.m_presets[m_camera.m_currentPreset].m_eye.y);
+
+    // On a preset the same ball is only left out.
+    b.m_position = Add3(m_camera.m_eye, Scale3(m_camera.m_forward, 3.9f));
+    RenderBalls();
+    EXPECT_EQ(b.m_visible, 0);
+    EXPECT_EQ(g_AutoView, 1);
 }
 
 TEST_F(BallsRender, CloseView_TheApexBallShowsItsNumber)
