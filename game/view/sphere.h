@@ -75,7 +75,8 @@ inline RgbColour BlendColour(const RgbColour& a, const RgbColour& b, float weigh
         BlendChannel(a.blue, b.blue, weight)};
 }
 
-// The number of pixels the last sphere lit (the benchmark's measure).
+// Pixels lit by the ball shaders since the start (the ball benchmark's
+// measure).
 extern std::uint64_t g_SpherePixelsShaded;
 
 namespace sphere {

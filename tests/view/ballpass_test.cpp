@@ -7,7 +7,9 @@
 #include "game/core/logicclock.h"
 #include "game/core/vecmath.h"
 #include "game/view/camera.h"
+#include "game/view/present.h"
 #include "game/view/shaders.h"
+#include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
 #include "tests/support/sprite_scene.h"
@@ -261,6 +263,51 @@ TEST_F(BallPass, OffTheTableOrBehindTheEye_NotDrawn)
     EXPECT_EQ(b.m_screenCentre.x, -1.0f);
     EXPECT_EQ(b.m_ballBox.x1, 0);
     EXPECT_EQ(m_screen.BackHash(), empty);
+}
+
+// Whether every row of the box has a present span over all its columns.
+bool BoxPresented(const BallBox& box)
+{
+    for (int y = box.y0; y < box.y1; ++y) {
+        bool covered = false;
+        for (const PresentSpan* s = g_PresentRows[y]; s && !covered; s = s->next)
+            covered = s->x0 <= box.x0 && s->x1 >= box.x1 - 1;
+        if (!covered)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(BallPass, WhatWasDrawn_RestoredBeforeTheNextFrameAndShown)
+{
+    InitDirtySpans();
+    InitPresentSpans();
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            m_screen.Background(x, y) = 0x0421;
+    BallState& b = PutOnTable(3);
+    b.m_velocity = {0.001f, 0.0f, 0.0f};
+    RenderBalls();
+    const BallBox box = b.m_ballBox;
+    ASSERT_GT(box.x1, box.x0);
+    EXPECT_TRUE(BoxPresented(box));
+    EXPECT_NE(Centre(), 0x0421);
+
+    // The next frame restores the ball's box from the background first.
+    FreePresentSpans();
+    InitPresentSpans();
+    RestoreDirtySpans();
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            ASSERT_EQ(m_screen.Back(x, y), 0x0421) << x << "," << y;
+    // Rolled on, the ball shows again where it was and where it is.
+    b.m_position.x = 3.0f;
+    RenderBalls();
+    EXPECT_TRUE(BoxPresented(box));
+    EXPECT_TRUE(BoxPresented(b.m_ballBox));
+    EXPECT_GT(b.m_ballBox.x0, box.x0);
+    FreePresentSpans();
+    FreeDirtySpans();
 }
 
 TEST(ReorthonormalizeBall, RepairsAWornOrientation)
