@@ -13,6 +13,7 @@
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/blitters.h"
+#include "game/view/camera.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
 #include "game/view/present.h"
@@ -28,6 +29,7 @@
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"
+#include "tests/support/recording_query.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/table_scene.h"
 #include "tests/support/temp_dir.h"
@@ -489,13 +491,13 @@ protected:
         g_PresentFrame = CountingPresent;
         g_InGame = false;
         ResetUpdateMatchCallsForTest();
-        ResetBallPassCallsForTest();
         g_FrameRateDisplay = FrameRateDisplay{};
         ResetNetCallsForTest();
     }
     void TearDown() override
     {
         g_NetworkMode = 0;
+        FreeCamera();
         SetStartGameHookForTest({});
         g_PresentFrame = PresentNothing;
         g_RenderTarget = SurfaceView{};
@@ -528,7 +530,11 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         g_PresentWholeFrame = 0;
         s_presents = 0;
         s_redraws = 0;
-        ResetBallPassCallsForTest();
+        testsupport::ScopedBallsDrawnCount::Reinstall();
+        testsupport::ScopedBallsDrawnCount::Reset();
+        // The ball pass draws through the table view's camera.
+        if (!g_Camera)
+            g_Camera = new Camera;
         BindMemoryViews();
         InitDirtySpans();
         s_restored = 0;
@@ -538,6 +544,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     g_AppState = kAppStatePlayMatch;
     g_NetworkMode = c.network ? 1 : 0;
 
+    const testsupport::ScopedBallsDrawnCount ballsDrawn;
     RunGameLoop();
 
     EXPECT_TRUE(inGameAfterSetUp);
@@ -545,7 +552,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     EXPECT_EQ(UpdateMatchCallsForTest(), c.iterations);
     EXPECT_EQ(s_presents, c.frames);
     EXPECT_EQ(s_restored, c.frames) << "each frame restores what the one before drew";
-    EXPECT_EQ(BallPassCallsForTest().renderBalls, c.frames);
+    EXPECT_EQ(ballsDrawn.Count(), c.frames);
     EXPECT_EQ(s_redraws, c.frames > 0 ? 1 : 0) << "only the first frame redraws the whole screen";
     EXPECT_EQ(NetCallsForTest().updateNetGame, c.network ? c.iterations : 0);
     switch (c.end) {
