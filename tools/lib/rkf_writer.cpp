@@ -46,8 +46,11 @@ bool WriteRkf(const std::string& hostPath, const RkfFont& font)
 {
     ByteWriter rkf;
     rkf.U16(font.version);
-    if (font.version >= 1001)
-        rkf.Field(font.name, kRKFontNameMax);
+    // The reader stops at the zero or after 31 bytes.
+    if (font.version >= 1001 && font.name.size() >= kRKFontNameMax - 1)
+        rkf.Bytes(font.name.data(), kRKFontNameMax - 1);
+    else if (font.version >= 1001)
+        rkf.CString(font.name);
     if (font.version >= 1002)
         rkf.U32(font.flags);
     for (const RKGlyph& g : font.glyphs) {
