@@ -244,6 +244,8 @@ void RKBitmapTable::ApplyMapAndPalette(RKBitmap& bitmap)
 
 void RKBitmapTable::ReadBlockFile(bool onDemand)
 {
+    // What an earlier read of a file without bitmaps left.
+    Clear();
     RKBFile own;
     RKBFile* file = nullptr;
     if (!OpenFile(own, &file))
@@ -469,12 +471,14 @@ void RKBitmapTable::ReadBmp()
         file->Read(pixels, static_cast<std::uint32_t>(stride * h));
     }
     RKFlipRows(pixels, bytesPerPixel * w, h, stride);
-    if (!m_bitmaps) {
+    if (m_fromBmp) {
+        RKFree(m_bitmaps[0].pixels);
+        delete m_palette;
+    } else {
+        Clear();
         m_bitmaps = new RKBitmap[1]{};
         m_count = 1;
     }
-    RKFree(m_bitmaps[0].pixels);
-    delete m_palette;
     m_bytesPerPixel = bytesPerPixel;
     m_palette = colourTable;
     m_fromBmp = true;

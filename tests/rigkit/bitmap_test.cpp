@@ -265,6 +265,22 @@ TEST_F(BitmapTest, NewerBlockFile_RefusedThenTheBmpReaderTried)
     EXPECT_EQ(RKBitmapTable::Load("missing.rkb", kRKBitmapOnDemand | kRKBitmapKeepOpen), nullptr);
 }
 
+TEST_F(BitmapTest, BlockFileWithoutBitmaps_EachGetTriesAgainWithoutLeftovers)
+{
+    writers::BlockFileWriter out;
+    out.Open(HostPath("empty.rkb"));
+    out.Leaf("INF:", writers::ByteWriter().U16(1001).U16(0).U16(8));
+    ASSERT_TRUE(out.Close());
+    RKBitmapTable* t = RKBitmapTable::Load("empty.rkb", 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t->Get(0), nullptr);
+        EXPECT_EQ(t->m_count, 0);
+    }
+    t->ReadBmp();
+    EXPECT_EQ(t->m_count, 0);
+    EXPECT_TRUE(t->Delete());
+}
+
 TEST(BitmapRows, FlipRowsAndRemap)
 {
     std::vector<std::uint8_t> p = {1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 9, 9};

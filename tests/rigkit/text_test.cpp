@@ -35,7 +35,6 @@ protected:
         }
         return out;
     }
-
 };
 
 // -- The line and escape rules ---------------------------------------------------
