@@ -276,3 +276,127 @@ TEST_F(AnimTest, Damaged_Refused)
 }
 
 } // namespace
+
+namespace {
+
+// An animation built in memory whose drawing and sound operations are
+// recorded instead of reaching a buffer or a device.
+class RecordingAnim : public RKAnim {
+public:
+    RecordingAnim(int width, int height, RKAnimFrame frame, std::vector<std::int16_t> commands)
+        : m_words(std::move(commands))
+        , m_frame(frame)
+    {
+        m_width = width;
+        m_height = height;
+        m_words.push_back(kRKAnimEndFrame);
+        m_frame.commands = m_words.data();
+        m_frames = &m_frame;
+        m_tags = &m_noTag;
+        m_frameCount = m_recordCount = 1;
+        m_commandsEnd = m_words.data() + m_words.size();
+    }
+    void Draw(const RKBitmap* bitmap, int x, int y, int flags) override
+    {
+        m_calls.push_back("bitmap " + std::to_string(bitmap->width) + " at " + std::to_string(x) + ","
+            + std::to_string(y) + " flags " + std::to_string(flags));
+    }
+    void DrawScaled(const RKBitmap*, int x, int y, int w, int h, int flags) override
+    {
+        m_calls.push_back("scaled " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w)
+            + "x" + std::to_string(h) + " flags " + std::to_string(flags));
+    }
+    void DrawRect(const std::int32_t* r) override
+    {
+        m_calls.push_back(std::string(m_drawFilled ? "fill " : "rect ") + std::to_string(r[0]) + ","
+            + std::to_string(r[1]) + " " + std::to_string(r[2]) + "x" + std::to_string(r[3]) + " colour "
+            + std::to_string(m_drawColour));
+    }
+    void DrawLine(const std::int32_t* l) override
+    {
+        m_calls.push_back("line " + std::to_string(l[0]) + "," + std::to_string(l[1]) + " "
+            + std::to_string(l[2]) + "," + std::to_string(l[3]));
+    }
+    void PlaySound(int sound, int priority, int flags, int pan, int volume, int frequency) override
+    {
+        m_calls.push_back("play " + std::to_string(sound) + " " + std::to_string(priority) + " "
+            + std::to_string(flags) + " " + std::to_string(pan) + " " + std::to_string(volume) + " "
+            + std::to_string(frequency));
+    }
+    void StopSound(int sound) override { m_calls.push_back("stop " + std::to_string(sound)); }
+
+    std::vector<std::string> m_calls;
+
+private:
+    std::vector<std::int16_t> m_words;
+    RKAnimFrame m_frame;
+    RKAnimTag m_noTag;
+};
+
+std::vector<std::int16_t> Joined(std::initializer_list<std::vector<std::int16_t>> parts)
+{
+    std::vector<std::int16_t> out;
+    for (const auto& p : parts)
+        writers::Append(out, p);
+    return out;
+}
+
+TEST(AnimCommands, MirroredFrameDrawsFromTheFarSide)
+{
+    RecordingAnim anim(200, 100, {20, 10, 50, 30, nullptr}, writers::RkaRect(0, 0, 50, 10, 5, 0, false));
+    anim.DrawFrame(0, 0, 0, 0);
+    anim.DrawFrame(0, 0, 0, 1);
+    anim.DrawFrame(0, 1000, 0, 2);
+    EXPECT_EQ(anim.m_calls,
+        (std::vector<std::string>{
+            "rect 20,10 50x10 colour 5", "rect 130,10 50x10 colour 5", "rect 1020,80 50x10 colour 5"}));
+}
+
+TEST(AnimCommands, FilledRectangleOutlinedOnlyWhenItsOutlineDiffers)
+{
+    RecordingAnim anim(100, 100, {0, 0, 40, 40, nullptr},
+        Joined({writers::RkaRect(1, 2, 3, 4, 0x1F, 0x1F, true),
+            writers::RkaRect(1, 2, 3, 4, 0x1F, 0x3E0, true)}));
+    anim.RunCommands(anim.m_frames[0], 10, 20, 0);
+    EXPECT_EQ(anim.m_calls,
+        (std::vector<std::string>{
+            "fill 11,22 3x4 colour 31", "fill 11,22 3x4 colour 992", "rect 11,22 3x4 colour 31"}));
+}
+
+TEST(AnimCommands, LinesMirrorTheirEndsAndSoundsPlay)
+{
+    RecordingAnim anim(100, 100, {0, 0, 40, 30, nullptr},
+        Joined({writers::RkaLine(1, 2, 11, 12, 7), writers::RkaSound(3001), writers::RkaSoundEx(3002, 4, 2),
+            writers::RkaStopSound(3001), {7, 1, 2, 3, 4, 5}, writers::RkaSound(3003)}));
+    anim.RunCommands(anim.m_frames[0], 0, 0, 3);
+    EXPECT_EQ(anim.m_calls,
+        (std::vector<std::string>{"line 39,28 29,18", "play 3001 1 0 0 -1 0", "play 3002 4 2 0 -1 0",
+            "stop 3001", "play 3003 1 0 0 -1 0"}));
+}
+
+TEST_F(AnimTest, BitmapCommands_MirroredFlagsCombinedScaledAndRangeChecked)
+{
+    WriteBitmaps("tiles.rkb");
+    RKBitmapTable* table = RKBitmapTable::Load("tiles.rkb", 0);
+    ASSERT_NE(table, nullptr);
+    RKBitmapTable* tables[2] = {nullptr, table};
+    // Bitmap 2 is 4 x 4.
+    RecordingAnim anim(100, 100, {0, 0, 40, 30, nullptr},
+        Joined({writers::RkaBitmap(1, 2, 5, 6, 2), writers::RkaBitmap(0, 2, 0, 0, 0),
+            writers::RkaBitmap(2, 2, 0, 0, 0), writers::RkaBitmap(1, 9, 0, 0, 0),
+            writers::RkaBitmap(-1, 2, 0, 0, 0)}));
+    anim.m_tables = tables;
+    anim.m_tableCount = 2;
+    anim.RunCommands(anim.m_frames[0], 100, 200, 0);
+    anim.RunCommands(anim.m_frames[0], 100, 200, 1);
+    anim.m_xMultiplier = 2;
+    anim.RunCommands(anim.m_frames[0], 100, 200, 0);
+    EXPECT_EQ(anim.m_calls,
+        (std::vector<std::string>{
+            "bitmap 4 at 105,206 flags 2", "bitmap 4 at 131,206 flags 3", "scaled 110,206 8x4 flags 2"}));
+    anim.m_tables = nullptr;
+    anim.m_tableCount = 0;
+    EXPECT_TRUE(table->Delete());
+}
+
+} // namespace
