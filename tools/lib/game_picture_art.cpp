@@ -59,8 +59,8 @@ void DrawBall(Image& image, Vec2f c, float r, int number)
                 continue;
             const float nx = (p.x - c.x) / r;
             const float ny = (p.y - c.y) / r;
-            Rgb body = stripe && std::fabs(ny) > 0.5f ? kWhite : colour;
-            if (number != 0 && nx * nx + ny * ny < 0.16f)
+            Rgb body = stripe && std::fabs(ny) > 0.6f ? kWhite : colour;
+            if (number != 0 && nx * nx + ny * ny < 0.25f)
                 body = kWhite;
             const float lit = std::clamp(1.05f - 0.45f * std::hypot(nx + 0.35f, ny + 0.4f), 0.35f, 1.0f);
             Rgb shaded = Scale(body, lit);
@@ -68,6 +68,28 @@ void DrawBall(Image& image, Vec2f c, float r, int number)
             shaded = Mix(shaded, {255, 255, 255}, spot * 0.8f);
             BlendPixel(image, x, y, shaded, cover);
         }
+    if (number == 0)
+        return;
+    // The number on its disc, centred by its ink.
+    TextMask mask;
+    std::string error;
+    if (!RenderText(DejaVuFont("DejaVuSans-Bold.ttf"), std::max(6, static_cast<int>(r * 0.58f)),
+            std::to_string(number), &mask, &error))
+        return;
+    int left = mask.width, right = -1, top = mask.height, bottom = -1;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (MaskAt(mask, x, y) > 0.0f) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const int ox = static_cast<int>(std::lround(c.x - (left + right + 1) / 2.0f));
+    const int oy = static_cast<int>(std::lround(c.y - (top + bottom + 1) / 2.0f));
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            BlendPixel(image, ox + x, oy + y, {20, 20, 24}, MaskAt(mask, x, y));
 }
 
 // The title centred at the bottom, white with a dark edge.
