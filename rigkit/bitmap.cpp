@@ -267,6 +267,9 @@ void RKBitmapTable::ReadBlockFile(bool onDemand)
         return;
     }
     m_version = version;
+    // 14 in a version-1001 file that begins with "INF:"; kept for files
+    // laid out otherwise, whose offsets lie elsewhere.
+    m_offsetTableAt = static_cast<std::uint32_t>(std::max(file->Tell(), 0));
     m_bitmaps = new RKBitmap[count]{};
     m_count = count;
     m_bytesPerPixel = bytesPerPixel;
@@ -364,7 +367,7 @@ bool RKBitmapTable::ReadBitmap(std::int32_t index)
         position = m_offsets[index];
     } else {
         std::uint8_t at[4] = {};
-        if (file->Seek(static_cast<int>(kRKBitmapOffsetTableAt + 4 * index), 0) < 0 || file->Read(at, 4) != 4)
+        if (file->Seek(static_cast<int>(m_offsetTableAt + 4 * index), 0) < 0 || file->Read(at, 4) != 4)
             return false;
         position = RKLoadU32(at);
     }
@@ -393,6 +396,7 @@ void RKBitmapTable::ReadBmp()
     if (head[0] != 'B' || head[1] != 'M')
         file->Seek(0, 0);
     std::uint8_t info[40] = {};
+    const int infoAt = file->Tell();
     if (file->Read(info, sizeof info) == 0) {
         g_RKLastError = RKERR_FILE;
         return;
@@ -408,7 +412,8 @@ void RKBitmapTable::ReadBmp()
         height = RKLoadU16(info + 6);
         planes = RKLoadU16(info + 8);
         bits = RKLoadU16(info + 10);
-        file->Seek(-28, 1);
+        // Colours follow the short header (however much of the long one came).
+        file->Seek(infoAt + 12, 0);
         entryBytes = 3;
     } else {
         width = static_cast<std::int32_t>(RKLoadU32(info + 4));

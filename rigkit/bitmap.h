@@ -96,6 +96,8 @@ private:
     void ReadRel(RKBFile& file);
 
     bool m_fromBmp = false;
+    // Where the file's offset table begins, for on-demand reads without one.
+    std::uint32_t m_offsetTableAt = kRKBitmapOffsetTableAt;
     static std::uint32_t s_animFlags;
 };
 

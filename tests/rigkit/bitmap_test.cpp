@@ -281,6 +281,52 @@ TEST_F(BitmapTest, BlockFileWithoutBitmaps_EachGetTriesAgainWithoutLeftovers)
     EXPECT_TRUE(t->Delete());
 }
 
+TEST_F(BitmapTest, OldFile_HeaderAndPixelsInTheBitmapBlock)
+{
+    // Version 1000: header, offsets and old-form pixel records in "BMP:",
+    // rows stored without padding. Its offsets lie at byte 12, not 14.
+    writers::ByteWriter bmp;
+    bmp.U16(1000).U16(2).U32(8 + 12).U32(8 + 12 + 15);
+    bmp.U16(3).U16(2).U8(0).U32(6).Bytes(std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6});
+    bmp.U16(2).U16(1).U8(0).U32(2).Bytes(std::vector<std::uint8_t>{7, 8});
+    writers::BlockFileWriter out;
+    out.Open(HostPath("old.rkb"));
+    out.Leaf("BMP:", bmp);
+    ASSERT_TRUE(out.Close());
+    for (std::uint32_t flags : {0u, kRKBitmapOnDemand, kRKBitmapOnDemand | kRKBitmapNoOffsets}) {
+        SCOPED_TRACE(flags);
+        RKBitmapTable* t = RKBitmapTable::Load("old.rkb", flags);
+        const RKBitmap* second = t->Get(1);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Rows(*second), (std::vector<std::uint8_t>{7, 8}));
+        const RKBitmap* first = t->Get(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->stride, 4);
+        EXPECT_EQ(Rows(*first), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(first->pixels[3], 0);
+        EXPECT_TRUE(t->Delete());
+    }
+}
+
+TEST_F(BmpTest, CoreHeader_ThreeByteColours)
+{
+    writers::ByteWriter bmp;
+    bmp.U8('B').U8('M').U32(14 + 12 + 768 + 8).U32(0).U32(14 + 12 + 768);
+    bmp.U32(12).U16(2).U16(2).U16(1).U16(8);
+    bmp.U8(255).U8(0).U8(0).U8(0).U8(0).U8(255); // blue, then red
+    for (int i = 2; i < 256; ++i)
+        bmp.U8(0).U8(0).U8(0);
+    bmp.U8(1).U8(0).U8(0).U8(0).U8(0).U8(1).U8(0).U8(0); // bottom row first
+    RKBitmapTable* t = LoadBytes(bmp.Data());
+    const RKBitmap* b = t->Get(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Rows(*b), (std::vector<std::uint8_t>{0, 1, 1, 0}));
+    ASSERT_NE(b->remap, nullptr);
+    EXPECT_EQ(b->remap[0], 0x001F);
+    EXPECT_EQ(b->remap[1], 0x7C00);
+    EXPECT_TRUE(t->Delete());
+}
+
 TEST(BitmapRows, FlipRowsAndRemap)
 {
     std::vector<std::uint8_t> p = {1, 2, 3, 9, 4, 5, 6, 9, 7, 8, 9, 9};
