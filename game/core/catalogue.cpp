@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/anim.h"
+#include "rigkit/bitmap.h"
 #include "rigkit/dirlist.h"
 #include "rigkit/file.h"
 #include "rigkit/input.h"

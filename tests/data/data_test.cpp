@@ -1,17 +1,24 @@
 // The program folder the build makes: every file and text id the program
 // opens or looks up is there, read back the way start-up reads it.
 #include "game/core/balltexture.h"
+#include "game/core/catalogue.h"
+#include "game/core/prefs.h"
 #include "platform/inifile.h"
 #include "platform/path.h"
 #include "platform/sound.h"
 #include "platform/time.h"
+#include "rigkit/anim.h"
+#include "rigkit/bitmap.h"
 #include "rigkit/byteorder.h"
 #include "rigkit/file.h"
+#include "rigkit/font.h"
 #include "rigkit/memory.h"
 #include "rigkit/sound.h"
 #include "rigkit/sounddirect.h"
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
+#include "rigkit/window.h"
+#include "tests/support/temp_dir.h"
 #include "tools/lib/kla_writer.h"
 
 #include <cstring>
@@ -41,7 +48,28 @@ const char* const kExpectedFiles[] = {
     "gamelogic/Marlow.cfg",
     "gamelogic/Tilly.cfg",
     "gamelogic/Baxter.cfg",
+    "Data/stripesolid/Stripesolid.rka",
+    "Data/stripesolid/Stripesolid.rkb",
 };
+
+// The menu screens' fonts, with the tallest line their layouts give them.
+struct ExpectedFont {
+    const char* name;
+    int minLine;
+    int maxLine;
+};
+const ExpectedFont kExpectedFonts[] = {
+    {"brisk.rkf", 16, 26},
+    {"briskbold32_39.rkf", 28, 40}, // the name and log-in fields are 40 high
+    {"brisktini.rkf", 10, 16},
+    {"brisksmall.rkf", 12, 19},
+    {"switz12_14.rkf", 12, 19},
+    {"arial14_16.rkf", 14, 20},
+};
+
+// The games' pictures: the large one on the game-selection screen, the small
+// one in the lobby's game rows.
+const char* const kExpectedPictures[] = {"generic.rka", "Stripesolid.rka"};
 
 // Text ids the program looks up, with the number of %s it formats them with
 // (-1: shown as they are).
@@ -304,6 +332,95 @@ TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
         EXPECT_EQ(names[static_cast<std::size_t>(index)], std::to_string(ball) + ".bmp");
     }
     RKUnmountVolumes(10);
+}
+
+TEST_F(ProgramFolder, TheMenuFontsLoadAndFitTheirLayouts)
+{
+    for (const ExpectedFont& e : kExpectedFonts) {
+        RKFont* font = RKFont::Load(e.name);
+        ASSERT_NE(font, nullptr) << e.name;
+        EXPECT_EQ(font->m_flags, kRKFontCoverage) << e.name;
+        const int line = font->TextHeight("Ag", -1);
+        EXPECT_GE(line, e.minLine) << e.name;
+        EXPECT_LE(line, e.maxLine) << e.name;
+        for (int c = 0x21; c < 0x7F; ++c)
+            EXPECT_GT(font->m_glyphs[c].width, 0) << e.name << " " << static_cast<char>(c);
+        EXPECT_TRUE(font->Delete());
+    }
+    // The loading screen centres the game's name in it on the 800-wide screen.
+    RKFont* brisk = RKFont::Load("brisk.rkf");
+    ASSERT_NE(brisk, nullptr);
+    const int sentence = brisk->TextWidth("The quick brown fox jumps over the lazy dog.", -1, true);
+    EXPECT_GT(sentence, 250);
+    EXPECT_LT(sentence, 500);
+    EXPECT_LT(brisk->TextWidth("Eight-Ball", -1, true), brisk->TextWidth("Eight-Ball Pool", -1, true));
+    EXPECT_TRUE(brisk->Delete());
+}
+
+// Whether a 16-bit bitmap holds pixels of more than one colour.
+bool HasInk(const RKBitmap* b)
+{
+    if (!b || !b->pixels || b->bytesPerPixel != 2)
+        return false;
+    for (int y = 0; y < b->height; ++y)
+        for (int x = 1; x < b->width; ++x)
+            if (RKLoadU16(b->pixels + y * b->stride + 2 * x) != RKLoadU16(b->pixels))
+                return true;
+    return false;
+}
+
+TEST_F(ProgramFolder, TheGamesPicturesLoadWithTheirBitmaps)
+{
+    for (const char* name : kExpectedPictures) {
+        SCOPED_TRACE(name);
+        RKAnim* anim = RKAnim::Load(name);
+        ASSERT_NE(anim, nullptr);
+        ASSERT_EQ(anim->FrameCount(), 2);
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(anim->GetFrameRect(0, &x, &y, &w, &h));
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + w, 800) << "on the screen";
+        EXPECT_LE(y + h, 600);
+        ASSERT_TRUE(anim->GetFrameRect(1, &x, &y, &w, &h));
+        EXPECT_EQ(x, 0) << "drawn at the row's position";
+        EXPECT_EQ(y, 0);
+        ASSERT_EQ(anim->m_tableCount, 2);
+        ASSERT_NE(anim->m_tables[1], nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            const RKBitmap* b = anim->m_tables[1]->Get(frame);
+            ASSERT_TRUE(HasInk(b)) << frame;
+            ASSERT_TRUE(anim->GetFrameRect(frame, &x, &y, &w, &h));
+            EXPECT_EQ(b->width, w) << "the frame's picture fills it";
+            EXPECT_EQ(b->height, h);
+        }
+        EXPECT_TRUE(anim->Delete());
+    }
+}
+
+// The catalogue of the program folder: the eight-ball game with its picture.
+TEST_F(ProgramFolder, TheEightBallGameHoldsItsPicture)
+{
+    testsupport::ConfigDirFixture config;
+    char savedDir[sizeof g_RKProgramDir];
+    std::memcpy(savedDir, g_RKProgramDir, sizeof savedDir);
+    std::snprintf(g_RKProgramDir, sizeof g_RKProgramDir, "%s", GameDir().c_str());
+    g_Prefs.Load();
+    LoadGameCatalogue();
+    const std::int32_t id = FindGameByName("stripesolid");
+    ASSERT_NE(id, 0);
+    RKAnim* anim = GetGameAnim(id);
+    ASSERT_NE(anim, nullptr);
+    EXPECT_NE(anim, g_DefaultGameAnim);
+    ASSERT_NE(g_DefaultGameAnim, nullptr) << "generic.rka from common.rkv";
+    ASSERT_GE(anim->m_tableCount, 2);
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_TRUE(HasInk(&anim->m_tables[1]->m_bitmaps[frame])) << "read at once, frame " << frame;
+    FreeGameCatalogue();
+    for (RKResource* r = g_RKResources; r; r = r->m_next) {
+        EXPECT_EQ(dynamic_cast<RKAnim*>(r), nullptr);
+        EXPECT_EQ(dynamic_cast<RKBitmapTable*>(r), nullptr);
+    }
+    std::memcpy(g_RKProgramDir, savedDir, sizeof savedDir);
 }
 
 } // namespace
