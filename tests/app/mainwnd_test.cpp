@@ -377,7 +377,7 @@ TEST_P(MainWndCharTest, ChatBoxAndEntry)
 {
     const CharCase& c = GetParam();
     GameScreen screen;
-    screen.m_state = c.hidden ? kGameScreenHidden : 0;
+    screen.m_hover = c.hidden ? kGameScreenHidden : 0;
     g_GameScreen = &screen;
     g_InGame = true;
     g_NetworkMode = c.network;
