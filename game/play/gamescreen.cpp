@@ -220,8 +220,8 @@ GameScreen::GameScreen()
     // The score panel's picture ("score.kla") and the halo of the ball
     // preview come with the score panel and the halo renderer.
 
-    m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0);
-    m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0);
+    m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
+    m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
     ResetForRack();
     // The score icons by game come with the score icons.
 
@@ -266,10 +266,11 @@ GameScreen::~GameScreen()
     for (Sprite& s : m_traySprites)
         s.Free();
     ClearMessages();
+    // By id: a table the screen loaded may have been let go of already.
     if (m_commonTexts)
-        m_commonTexts->Delete();
+        RKText::Release(kCommonTextBase);
     if (m_tooltipTexts)
-        m_tooltipTexts->Delete();
+        RKText::Release(kTooltipTextBase);
     FreePlayerNameSprites();
     ResetForRack();
 }

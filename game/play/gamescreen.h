@@ -16,7 +16,6 @@
 
 class HotSprite;
 class HudButton;
-class RKText;
 struct BallState;
 
 // The hover word's bits: what is under the mouse.
@@ -156,8 +155,9 @@ private:
     void HideControls();
     void UpdateCursorRest();
 
-    RKText* m_commonTexts = nullptr;
-    RKText* m_tooltipTexts = nullptr;
+    // The text tables 1000 and 5000 were loaded by the screen.
+    bool m_commonTexts = false;
+    bool m_tooltipTexts = false;
 };
 
 // The screen of the running match; null outside a match.

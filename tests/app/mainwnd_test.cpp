@@ -34,6 +34,8 @@ void ResetGameState()
     g_InGame = false;
     g_NetworkMode = 0;
     g_GameScreen = nullptr;
+    // A game of an earlier test's catalogue is gone with it.
+    g_CurrentGame = nullptr;
     g_Prefs = Prefs{};
     g_AppState = kAppStateMainMenu;
     g_MouseLeftDown = 0;
