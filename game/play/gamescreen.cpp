@@ -23,6 +23,7 @@
 #include "game/view/spancollector.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "rigkit/file.h"
 #include "rigkit/text.h"
 
 #include <algorithm>
@@ -311,13 +312,13 @@ void GameScreen::Update()
         UpdateHover();
         m_cameraControl->enabled = m_stickControl->open ? 0 : 1;
         if (g_NetworkMode)
-            m_chatButton->visible = !m_stickControl->open
-                && ((m_hover & kHoverChat) || !g_MouseLeftDown || !LocalPlayerShoots());
+            m_chatButton->SetVisible(!m_stickControl->open
+                && ((m_hover & kHoverChat) || !g_MouseLeftDown || !LocalPlayerShoots()));
         const bool buttons
             = (!m_helpControl || !m_helpControl->open) && ((m_hover & kHudButtonBits) || !g_MouseLeftDown);
         for (HudButton* b : {m_mainButton, m_rankingsButton, m_standPatButton})
             if (b)
-                b->visible = buttons ? 1 : 0;
+                b->SetVisible(buttons);
         m_mainButton->Track((m_hover & kHoverMainButton) != 0);
         if (m_rankingsButton)
             m_rankingsButton->Track((m_hover & kHoverRankings) != 0);
@@ -545,7 +546,9 @@ bool GameScreen::HasMessageLine(std::uint32_t flags)
 void GameScreen::SetPanelSprite(const char* name)
 {
     m_panelSprite.Free();
-    if (name)
+    // The score panel's pictures are not made yet: until they are, one that
+    // is missing is left out rather than asked about at every rack.
+    if (name && RKFileExists(name, false))
         m_panelSprite.Load(name);
 }
 

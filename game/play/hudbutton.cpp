@@ -1,6 +1,7 @@
 #include "game/play/hudbutton.h"
 
 #include "game/core/inputstate.h"
+#include "game/core/pathtests.h"
 #include "game/core/vecmath.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
@@ -54,7 +55,15 @@ bool HudButton::TakeClick()
 
 void HudButton::Draw(bool force)
 {
-    if (!visible || !(dirty || force))
+    if (!visible)
+        return;
+    // Under another picture it is drawn again every frame, and once more
+    // when that picture has gone (its last frame's restore erased it).
+    const bool covered = shown && SpanRowsOverlap(rect[0], rect[2], rect[1], rect[3], &picture, nullptr);
+    if (covered || m_overlapped)
+        dirty = 1;
+    m_overlapped = covered ? 1 : 0;
+    if (!(dirty || force))
         return;
     const std::int32_t frame = (m_down || pressed) ? 2 : (m_over ? 1 : 0);
     // Every frame covers the same pixels: drawn over the last one.
@@ -69,5 +78,15 @@ void HudButton::Erase()
     if (shown)
         MarkSpriteFrameDirty(&picture, 1, x, y, 0);
     shown = 0;
+    dirty = 1;
+}
+
+void HudButton::SetVisible(bool show)
+{
+    if (show == (visible != 0))
+        return;
+    if (!show)
+        Erase();
+    visible = show ? 1 : 0;
     dirty = 1;
 }

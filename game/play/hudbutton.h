@@ -24,6 +24,9 @@ public:
     void Draw(bool force);
     // Erases its picture and asks for a redraw.
     void Erase();
+    // Shown or hidden from the next draw: hidden, it is erased; shown
+    // again, drawn.
+    void SetVisible(bool show);
 
     Sprite picture;
     std::int32_t x = 0;
@@ -39,4 +42,5 @@ private:
     std::uint8_t m_over = 0;
     std::uint8_t m_down = 0;
     std::uint8_t m_clicked = 0;
+    std::uint8_t m_overlapped = 0;
 };
