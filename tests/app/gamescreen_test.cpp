@@ -11,6 +11,7 @@
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
+#include "game/core/startup.h"
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
 #include "game/play/cue.h"
@@ -246,6 +247,24 @@ TEST_F(GameScreenMatch, HelpPassItem_AsksTheQuestionAfterTheClosingAnimationAndP
     EXPECT_TRUE(g_Match.TestShotBit(0));
     EXPECT_FALSE(HelpItemAvailable(kHelpPass));
     EXPECT_EQ(g_HelpItem, -1);
+}
+
+TEST_F(GameScreenMatch, MainButton_AsksToLeaveAndLeavesOnlyOnTheFirstButton)
+{
+    g_AppState = kAppStateInMatch;
+    m_match->Move(30, 400);
+    m_match->RunFrames(2);
+    EXPECT_EQ(Screen().m_hover, kHoverMainButton);
+    QueuePopupAnswerForTest(2);
+    m_match->Click(MouseButton::Left);
+    EXPECT_EQ(PopupCallsForTest(), 1);
+    EXPECT_EQ(LastPopupTextForTest(), LookupText(6012));
+    EXPECT_EQ(g_AppState, kAppStateInMatch);
+    m_match->RunFrames(40); // not a double click
+    m_match->Click(MouseButton::Left);
+    EXPECT_EQ(PopupCallsForTest(), 2);
+    EXPECT_EQ(g_AppState, 1);
+    g_AppState = kAppStateInMatch;
 }
 
 TEST_F(GameScreenMatch, HelpAvailability_ByGameNetworkAndShotBit)
