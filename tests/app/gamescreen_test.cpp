@@ -107,6 +107,56 @@ TEST_F(GameScreenMatch, CameraBottomButton_ClickSelectsTheViewBehindTheCueBall)
     EXPECT_TRUE(g_Camera->IsViewButtonActive(kViewBehindCueBall));
 }
 
+TEST_F(GameScreenMatch, CameraBottomButton_RightClickToo)
+{
+    m_match->Move(770, 580);
+    m_match->RunFrames(2);
+    m_match->Click(MouseButton::Right);
+    EXPECT_EQ(Plays(kSoundControlClick), 1);
+    EXPECT_EQ(g_AutoView, 0);
+    // A right click on the top button steps to the next preset instead.
+    g_Camera->SelectViewForCueBall(0);
+    m_match->Move(770, 510);
+    m_match->RunFrames(40);
+    m_match->Click(MouseButton::Right);
+    EXPECT_EQ(g_AutoView, 1);
+    EXPECT_EQ(g_Camera->m_currentPreset, 1u);
+}
+
+TEST_F(GameScreenMatch, CueRotationButtons_ByTheirOutlinesSharedEdgesBelongToNone)
+{
+    HotSprite& cues = *Screen().m_cuesControl;
+    cues.open = 1;
+    struct Case {
+        float x, y;
+        std::uint32_t bits;
+    };
+    const Case cases[] = {
+        {66, 540, kHoverCues | kHoverPanelArea}, // the edge of coarse and fine left
+        {40, 540, kHoverCues | kHoverPanelArea | kHoverCuesCoarseLeft},
+        {80, 540, kHoverCues | kHoverPanelArea | kHoverCuesFineLeft},
+        {116, 540, kHoverCues | kHoverPanelArea | kHoverCuesFineRight},
+        {160, 540, kHoverCues | kHoverPanelArea | kHoverCuesCoarseRight},
+        {100, 540, kHoverCues | kHoverPanelArea},
+        {190, 580, kHoverCues | kHoverPanelArea},
+        {201, 580, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        g_MousePos = {c.x, c.y};
+        std::uint32_t hover = 0;
+        cues.hitTest(&cues, &hover);
+        EXPECT_EQ(hover, c.bits);
+    }
+    cues.open = 0;
+    for (const Case& c : {Case{95, 530, kHoverCues | kHoverClosedArea}, Case{96, 530, 0}}) {
+        g_MousePos = {c.x, c.y};
+        std::uint32_t hover = 0;
+        cues.hitTest(&cues, &hover);
+        EXPECT_EQ(hover, c.bits);
+    }
+}
+
 TEST_F(GameScreenMatch, CameraReleaseBetweenButtons_ReselectsThePresetSilently)
 {
     for (int row : {526, 527, 560, 561}) {
