@@ -141,7 +141,7 @@ std::int32_t CurrentPlayer()
     return g_Match.m_currentPlayer;
 }
 
-// The help items' rows of the menu picture, for greying.
+// The help items' rows of the menu picture, for greying (columns 0..139).
 constexpr std::int32_t kHelpGreyRows[kHelpItemCount][2]
     = {{164, 202}, {209, 247}, {252, 290}, {295, 332}, {342, 378}, {386, 422}, {429, 466}, {473, 511}};
 
@@ -433,7 +433,7 @@ bool HelpStep(HotSprite* control, int phase)
         if (control->open) {
             for (int i = 0; i < kHelpItemCount; ++i)
                 if (!HelpItemAvailable(i))
-                    control->DrawClipped(control->drawX, control->drawY, 0, kHelpGreyRows[i][0], 139,
+                    control->DrawClipped(control->drawX, control->drawY, 0, kHelpGreyRows[i][0], 140,
                         kHelpGreyRows[i][1], 1.0f, control->openFrame + 22 - 3 * i, 0, 0);
         }
         return true;
