@@ -87,6 +87,24 @@ void DrawFrameRate()
         static_cast<int>(g_LogicClock.m_framesShown), GetVersionString());
 }
 
+void DrawMatchFrame(bool first)
+{
+    RestoreDirtySpans();
+    if (first)
+        RedrawTable();
+    RenderBalls();
+    if (g_CueStick)
+        HandleCueInput(g_CueStick);
+    if (g_GameScreen)
+        g_GameScreen->Update();
+    DrawFrameRate();
+    UpdateChatDisplay();
+    DrawCursor();
+    if (g_GameScreen)
+        g_GameScreen->Draw();
+    g_PresentFrame(1);
+}
+
 void RunGameLoop()
 {
     // The simulation must be single precision, bit for bit alike on every
@@ -120,22 +138,8 @@ void RunGameLoop()
             // input, clock and logic are sampled twice per drawn frame.
             ++iteration;
             if (iteration & 1u) {
-                RestoreDirtySpans();
-                if (firstDrawn) {
-                    RedrawTable();
-                    firstDrawn = false;
-                }
-                RenderBalls();
-                if (g_CueStick)
-                    HandleCueInput(g_CueStick);
-                if (g_GameScreen)
-                    g_GameScreen->Update();
-                DrawFrameRate();
-                UpdateChatDisplay();
-                DrawCursor();
-                if (g_GameScreen)
-                    g_GameScreen->Draw();
-                g_PresentFrame(1);
+                DrawMatchFrame(firstDrawn);
+                firstDrawn = false;
             }
 
             RKSound::Service();

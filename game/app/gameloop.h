@@ -9,6 +9,11 @@
 // over (the application state left 0, or the quit message came).
 void RunGameLoop();
 
+// The drawn half of a loop iteration, from the restore of the dirty spans
+// to the present; first: the match's first frame, which draws the whole
+// table.
+void DrawMatchFrame(bool first);
+
 // Once per drawn frame: counts the frame and, when the preference
 // ShowFrameRate is set, draws the frames per second, the pending logic
 // frames and the version.

@@ -3,6 +3,7 @@
 #include "game/core/errorbox.h"
 #include "game/core/frontend.h"
 #include "game/core/logicdll.h"
+#include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
@@ -647,6 +648,9 @@ void FreeGameCatalogue()
     TraceStartup("FreeGameCatalogue");
     while (GameConfig* game = g_GameCatalogue) {
         g_GameCatalogue = game->next;
+        // The last match's game goes with the catalogue.
+        if (g_CurrentGame == game)
+            g_CurrentGame = nullptr;
         ReleaseAnim(game->anim);
         delete game;
     }

@@ -16,8 +16,10 @@ std::string s_lastText;
 std::string s_lastLabel;
 PopupKind s_lastKind = PopupKind::None;
 std::deque<std::int32_t> s_answers;
+std::int32_t s_lastPage = 0;
 
-std::int32_t Answer(PopupKind kind, const char* text, const char* label = nullptr)
+std::int32_t Answer(
+    PopupKind kind, const char* text, const char* label = nullptr, std::int32_t unqueued = kFirstButton)
 {
     ++s_calls;
     s_lastKind = kind;
@@ -26,7 +28,7 @@ std::int32_t Answer(PopupKind kind, const char* text, const char* label = nullpt
     if (g_PopupOpen)
         return kPopupBusy;
     if (s_answers.empty())
-        return kFirstButton;
+        return unqueued;
     const std::int32_t answer = s_answers.front();
     s_answers.pop_front();
     return answer;
@@ -57,6 +59,25 @@ std::int32_t ShowResultsPopup(const char* text, const char* firstLabel, const ch
 std::int32_t WaitForPeerModal(std::int32_t)
 {
     return Answer(PopupKind::PeerWait, nullptr);
+}
+
+std::int32_t ShowTipPopup(const char* text, const char* firstLabel, const char*)
+{
+    // The first button asks for another tip: answered by default, every
+    // frame would show one.
+    constexpr std::int32_t kNoMoreTips = 2;
+    return Answer(PopupKind::Tip, text, firstLabel, kNoMoreTips);
+}
+
+std::int32_t RunPopup(std::int32_t page)
+{
+    s_lastPage = page;
+    return Answer(PopupKind::Page, nullptr);
+}
+
+std::int32_t LastPopupPageForTest()
+{
+    return s_lastPage;
 }
 
 int PopupCallsForTest()
@@ -91,4 +112,5 @@ void ResetPopupsForTest()
     s_lastLabel.clear();
     s_lastKind = PopupKind::None;
     s_answers.clear();
+    s_lastPage = 0;
 }

@@ -19,15 +19,23 @@ std::int32_t ShowResultsPopup(
     const char* text, const char* firstLabel, const char* secondLabel, const char* thirdLabel);
 // Waits for the player on turn in a network game.
 std::int32_t WaitForPeerModal(std::int32_t a);
+// Tip panel with two buttons (null labels take the defaults): 1 first, 2
+// second. Answers 2 (no further tip) unless a test queued another answer.
+std::int32_t ShowTipPopup(const char* text, const char* firstLabel, const char* secondLabel);
+// Runs popup page n (1 preferences, 2 help, 5 rankings, ...) until it
+// closes; answers as the page ends.
+std::int32_t RunPopup(std::int32_t page);
 
 // Test seam while the popups are a stand-in: how many were asked for, and
 // the text of the latest ("" for a null text); answers to give, oldest
 // first, before the first button again; which panel the latest was and its
 // first label ("" for none).
-enum class PopupKind { None, Question, Message, Info, Results, PeerWait };
+enum class PopupKind { None, Question, Message, Info, Results, PeerWait, Tip, Page };
 int PopupCallsForTest();
 const std::string& LastPopupTextForTest();
 PopupKind LastPopupKindForTest();
 const std::string& LastPopupLabelForTest();
 void QueuePopupAnswerForTest(std::int32_t answer);
 void ResetPopupsForTest();
+// The page of the latest RunPopup, 0 before any.
+std::int32_t LastPopupPageForTest();

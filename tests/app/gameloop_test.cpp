@@ -377,12 +377,12 @@ TEST_F(FrameRate, GameScreenState_DecidesWhereOrWhetherToDraw)
     DrawAt(5000);
     EXPECT_EQ(Drawn(), blank);
     g_GameScreen = &m_screen;
-    m_screen.m_state = kGameScreenHidden;
+    m_screen.m_hover = kGameScreenHidden;
     DrawAt(5010);
     EXPECT_EQ(Drawn(), blank);
     EXPECT_EQ(g_FrameRateDisplay.m_frameCount, 2u);
 
-    m_screen.m_state = 0;
+    m_screen.m_hover = 0;
     g_PopupOpen = 1;
     DrawAt(5020);
     {

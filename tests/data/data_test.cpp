@@ -144,6 +144,14 @@ const ExpectedText kExpectedTexts[] = {
     {7038, 1},
     // The game's quick tips: the table is read from its first id on.
     {3000, -1},
+    // The game screen: the leave, resign and pass questions, the tip
+    // panel's buttons and the first of the common tips.
+    {6012, -1},
+    {6016, 1},
+    {6022, 0},
+    {10002, -1},
+    {10003, -1},
+    {1000, -1},
 };
 
 // Sprites the match loads by name, with the frame counts it can show.
@@ -166,6 +174,20 @@ const ExpectedSprite kExpectedSprites[] = {
     {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
     {"font001.kla", 256, 256}, // a glyph per character code
     {"font002.kla", 256, 256},
+    // The game screen's hot controls and buttons: the frames their
+    // handlers show.
+    {"qball.kla", 2, 64}, // closed 0, opening to the last
+    {"ballcross.kla", 2, 2}, // large, small
+    {"stick0.kla", 2, 64}, // the eight-ball game's cue
+    {"StickTick.kla", 1, 1},
+    {"StckBall.kla", 1, 1},
+    {"camera.kla", 9, 9},
+    {"cues.kla", 13, 13},
+    {"help.kla", 42, 42},
+    {"mainbutton.kla", 3, 3}, // normal, under the mouse, pressed
+    {"chatbutton.kla", 3, 3},
+    {"rankings.kla", 3, 3},
+    {"standpat.kla", 3, 3},
 };
 
 int CountStrings(const char* text)
@@ -207,6 +229,7 @@ protected:
         ASSERT_EQ(RKMountVolume((dir + "\\volumes\\common.rkv").c_str(), 8), 0);
         m_language = RKText::Load(10000, "language.rkt", 0);
         m_misc = RKText::Load(6000, "misctext.rkt", 0);
+        m_common = RKText::Load(1000, "common.rkt", 0);
         // A match mounts the game's data folder for its rules texts.
         ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), 17), 0);
         m_logic = RKText::Load(7000, "logic.rkt", 0);
@@ -220,6 +243,8 @@ protected:
             m_logic->Delete();
         if (m_misc)
             m_misc->Delete();
+        if (m_common)
+            m_common->Delete();
         if (m_language)
             m_language->Delete();
         for (std::uint32_t group : {21u, 17u, 15u, 11u, 8u})
@@ -228,6 +253,7 @@ protected:
 
     RKText* m_language = nullptr;
     RKText* m_misc = nullptr;
+    RKText* m_common = nullptr;
     RKText* m_logic = nullptr;
     RKText* m_tips = nullptr;
 };
@@ -257,6 +283,21 @@ TEST_F(ProgramFolder, EveryExpectedTextIsThereWithItsArguments)
         EXPECT_GT(std::strlen(text), 0u) << t.id;
         if (t.strings >= 0) {
             EXPECT_EQ(CountStrings(text), t.strings) << t.id;
+        }
+    }
+}
+
+// The quick tips count through a table by its size: every id up to it must
+// be a tip.
+TEST_F(ProgramFolder, TipTablesHoldOnlyTipsWithoutGaps)
+{
+    for (std::uint32_t base : {1000u, 3000u}) {
+        const std::uint32_t count = RKText::Count(base);
+        ASSERT_GT(count, 0u) << base;
+        for (std::uint32_t id = base; id < base + count; ++id) {
+            const char* tip = RKText::GetString(id);
+            ASSERT_NE(tip, nullptr) << id;
+            EXPECT_GT(std::strlen(tip), 0u) << id;
         }
     }
 }
