@@ -105,7 +105,8 @@ bool ParticleFx::MoveParticle(Particle& p, float restThreshold)
 {
     PushByBalls(p);
     const float h = static_cast<float>(TableMapAt(p.position.x, p.position.y));
-    if (h > p.position.z) {
+    const bool onSurface = h > p.position.z;
+    if (onSurface) {
         p.position.z = h;
         p.velocity.x *= 0.8f;
         p.velocity.y *= 0.8f;
@@ -118,7 +119,9 @@ bool ParticleFx::MoveParticle(Particle& p, float restThreshold)
     if (s <= restThreshold) {
         v.x = 0.0f;
         v.y = 0.0f;
-        if (std::fabs(v.z) < 0.01f) {
+        // Only on the surface: the top of a bounce also has next to no
+        // vertical speed, and a particle must not stop in mid-air there.
+        if (onSurface && std::fabs(v.z) < 0.01f) {
             v.z = 0.0f;
             p.alive = 0;
             return true;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kProjectionScale = 4.0f * 223.72f;
 constexpr RgbColour kDotColour{240, 240, 200};
 
 struct Projected {
@@ -26,7 +25,7 @@ Projected ProjectWithDepth(const Camera& camera, Vec3 point)
 {
     const Vec3 d = Sub3(point, camera.m_eye);
     const float depth = Dot3(d, camera.m_forward);
-    const float f = kProjectionScale / depth;
+    const float f = camera.m_screenScale * camera.m_nearDistance / depth;
     return {400.0f + f * Dot3(d, camera.m_right), 300.0f - f * Dot3(d, camera.m_up), depth};
 }
 

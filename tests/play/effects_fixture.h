@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         g_Prefs = Prefs{};
+        InitVecMathTables();
         ASSERT_TRUE(testsupport::LoadEightBallTable(CLACKTON_GAME_DIR));
         ASSERT_EQ(RKMountVolume((plat::ToDosPath(CLACKTON_GAME_DIR) + "\\volumes\\common.rkv").c_str(),
                       kCommonPriority),
