@@ -100,8 +100,8 @@ struct SparkleSlot {
 // nothing to do unless the game selected its effect.
 class ParticleFx {
 public:
-    ParticleFx() = default;
-    ~ParticleFx() { Release(); }
+    ParticleFx();
+    ~ParticleFx();
     ParticleFx(const ParticleFx&) = delete;
     ParticleFx& operator=(const ParticleFx&) = delete;
 

@@ -50,6 +50,13 @@ ParticleKind ParticleKindForGame(std::int32_t gameId)
     }
 }
 
+ParticleFx::ParticleFx() = default;
+
+ParticleFx::~ParticleFx()
+{
+    Release();
+}
+
 void ParticleFx::SelectForGame(std::int32_t gameId)
 {
     switch (ParticleKindForGame(gameId)) {

@@ -6,8 +6,11 @@
 #include "game/core/match.h"
 #include "game/core/poolmatch.h"
 #include "game/core/util.h"
+#include "game/view/rails.h"
 #include "game/view/sprite.h"
+#include "game/view/tablerenderer.h"
 #include "tests/play/effects_fixture.h"
+#include "tests/view/table_probes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -562,6 +565,64 @@ TEST(SparkleColours, ARainbowRoundEvery3456ms)
     }
     const RgbColour late = SparkleColour(26 * 128 + 127);
     EXPECT_NEAR(late.red, 155, 2) << "the last row glides back to the first";
+}
+
+// ---- on the built table ----
+
+// Each particle game for a moment over the table the build draws: the
+// effect brightens the picture around where it plays, and nothing else.
+TEST_F(Particles, OnTheBuiltTable_EachEffectShowsWhereItPlays)
+{
+    g_Prefs.UseQuillsCode = 1;
+    ASSERT_TRUE(PrepareRailGeometry());
+    DrawBackground();
+    const Vec3 centre{-10.0f, 4.0f, 1.0f};
+    PutBall(3, centre, {0.15f, 0.05f, 0.0f});
+    BallState& ball = g_Balls[3];
+    ball.m_kind = 3;
+    ball.m_driveFlag = 1;
+    for (const std::int32_t id : {8, 13, 20}) {
+        SCOPED_TRACE(id);
+        PlayGame(id);
+        CopyTableBufferToBackBuffer();
+        ball.m_position = centre;
+        g_LogicClock.m_gameTime = kStartTime;
+        Command(kCmdStartCoins, 3, 7);
+        Command(kCmdSparkles, 0, 3);
+        for (std::uint32_t t = kStartTime + 8; t <= kStartTime + 480; t += 8) {
+            NextFrame(t);
+            ball.m_position = Add3(ball.m_position, ball.m_velocity);
+            ball.m_screenCentre = m_camera.Project(ball.m_position);
+            ball.m_viewPosition.y = Dot3(Sub3(ball.m_position, m_camera.m_eye), m_camera.m_forward);
+            ball.m_screenRadius = ViewParticle(m_camera, ball.m_position).unitPixels;
+            Command(kCmdFlames, 1);
+            Command(kCmdCoins, 1);
+            Command(kCmdSparkles, 1, 0);
+        }
+        std::vector<std::uint16_t> back(800 * 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                back[static_cast<std::size_t>(y) * 800 + x] = m_screen->Back(x, y);
+        if (const char* dump = std::getenv("CLACKTON_RENDER_DUMP"))
+            tableprobe::WritePng(tableprobe::FromTableBuffer(back),
+                std::string(dump) + "/particles" + std::to_string(id) + ".png");
+        // Brighter than the table only near where the effect plays.
+        const Vec2 near = id == 13
+            ? m_camera.Project(Vec3{g_Pockets[3].m_centre.x, g_Pockets[3].m_centre.y, 1.0f})
+            : m_camera.Project(ball.m_position);
+        int brighter = 0;
+        int farAway = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                if (m_screen->Back(x, y) == m_screen->Background(x, y))
+                    continue;
+                const float dx = static_cast<float>(x) - near.x;
+                const float dy = static_cast<float>(y) - near.y;
+                (dx * dx + dy * dy < 250.0f * 250.0f ? brighter : farAway) += 1;
+            }
+        EXPECT_GT(brighter, 50);
+        EXPECT_EQ(farAway, 0);
+    }
 }
 
 } // namespace
