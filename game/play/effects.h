@@ -128,7 +128,7 @@ public:
     void DrawSparkles(Camera* camera);
 
     // The balls' push, the surface, the move and the rest of one particle;
-    // true when it came to rest this step.
+    // true when it came to rest this step (only ever on the surface).
     static void PushByBalls(Particle& p);
     static bool MoveParticle(Particle& p, float restThreshold);
 
