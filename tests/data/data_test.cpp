@@ -188,6 +188,20 @@ const ExpectedSprite kExpectedSprites[] = {
     {"chatbutton.kla", 3, 3},
     {"rankings.kla", 3, 3},
     {"standpat.kla", 3, 3},
+    {"arrows.kla", 4, 4}, // a picture per player
+    {"flare.kla", 2, 100}, // a loop at 20 frames a second
+    {"flame.kla", 112, 112}, // 14 size steps of 8 variants
+    {"coin_m.kla", 90, 90}, // 9 sizes of 10 spin frames
+    {"coin_y.kla", 90, 90},
+    {"coin_o.kla", 90, 90},
+    {"coin_g.kla", 90, 90},
+    {"ct_highs.kla", 1, 1},
+    {"ct_mids.kla", 1, 1},
+    {"ct_lows.kla", 1, 1},
+    {"ct_sink.kla", 1, 1},
+    {"ct_red.kla", 1, 1},
+    {"ct_green.kla", 1, 1},
+    {"ct_blue.kla", 1, 1},
 };
 
 int CountStrings(const char* text)
@@ -315,6 +329,14 @@ TEST_F(ProgramFolder, EverySpriteIsThereAndReadsAsASpriteFile)
         EXPECT_GE(frames, e.minFrames) << e.name;
         EXPECT_LE(frames, e.maxFrames) << e.name;
     }
+}
+
+// Eight-ball's id is 1, which gives it no particle effect and no score
+// icons: the games with those (4 to 8, 12 to 16, 20) are others.
+TEST_F(ProgramFolder, EightBallKeepsGameIdOne)
+{
+    const std::string config = GameDir() + "\\Data\\stripesolid\\config.ini";
+    EXPECT_EQ(plat::GetPrivateProfileInt("config", "GameID", 0, config.c_str()), 1);
 }
 
 TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
