@@ -446,15 +446,25 @@ void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* chang
 
 void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format)
 {
+    std::uint8_t all[kDisplayHeight];
+    std::fill(all, all + kDisplayHeight, std::uint8_t{1});
+    PresentFrameRows(pixels, pitchPixels, format, all);
+}
+
+void PresentFrameRows(
+    const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format, const std::uint8_t* changedRows)
+{
     std::uint8_t rows[kDisplayHeight] = {};
     int count = 0;
-    if (pixels && pitchPixels >= kDisplayWidth && ValidFormat16(format)) {
+    if (pixels && changedRows && pitchPixels >= kDisplayWidth && ValidFormat16(format)) {
         for (int y = 0; y < kDisplayHeight; ++y) {
+            if (!changedRows[y])
+                continue;
             rows[y] = ConvertChangedRow(
                 reinterpret_cast<const std::uint8_t*>(pixels + static_cast<std::size_t>(y) * pitchPixels),
                 format, y);
+            ++count;
         }
-        count = kDisplayHeight;
     }
     Finish(rows, count);
 }
