@@ -451,8 +451,8 @@ void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFor
     PresentFrameRows(pixels, pitchPixels, format, all);
 }
 
-void PresentFrameRows(
-    const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format, const std::uint8_t* changedRows)
+void PresentFrameRows(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format,
+    const std::uint8_t* changedRows)
 {
     std::uint8_t rows[kDisplayHeight] = {};
     int count = 0;

@@ -68,8 +68,8 @@ void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* chang
 void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format);
 // The same for the rows of such a frame whose flag is set (kDisplayHeight
 // flags).
-void PresentFrameRows(
-    const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format, const std::uint8_t* changedRows);
+void PresentFrameRows(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format,
+    const std::uint8_t* changedRows);
 
 // What the screen shows: the last presented 800 x 600 picture as 0x00RRGGBB
 // pixels, row by row; false before the first present.

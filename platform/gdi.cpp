@@ -41,7 +41,8 @@ struct Bitmap {
         switch (bitCount) {
         case 8: {
             const RgbQuad& c = colours[p[x]];
-            return static_cast<std::uint16_t>(((c.red & 0xF8) << 7) | ((c.green & 0xF8) << 2) | (c.blue >> 3));
+            return static_cast<std::uint16_t>(
+                ((c.red & 0xF8) << 7) | ((c.green & 0xF8) << 2) | (c.blue >> 3));
         }
         case 16:
             return static_cast<std::uint16_t>((p[2 * x] | (p[2 * x + 1] << 8)) & 0x7FFF);
@@ -209,8 +210,10 @@ void ShowRows(int top, int bottom)
         int x0 = std::max(0, o.x);
         int x1 = std::min(kDisplayWidth, o.x + s.width);
         for (int y = y0; y < y1 && x0 < x1; ++y) {
-            const std::uint16_t* src = s.pixels.data() + static_cast<std::size_t>(y - o.y) * s.width + (x0 - o.x);
-            std::copy(src, src + (x1 - x0), g.frame.begin() + static_cast<std::ptrdiff_t>(y) * kDisplayWidth + x0);
+            const std::uint16_t* src
+                = s.pixels.data() + static_cast<std::size_t>(y - o.y) * s.width + (x0 - o.x);
+            std::copy(
+                src, src + (x1 - x0), g.frame.begin() + static_cast<std::ptrdiff_t>(y) * kDisplayWidth + x0);
         }
     }
     std::uint8_t rows[kDisplayHeight] = {};
@@ -392,7 +395,8 @@ unsigned GetDIBColorTable(HDC dc, unsigned start, unsigned count, RgbQuad* colou
     return count;
 }
 
-bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, std::uint32_t rop)
+bool StretchBlt(
+    HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, std::uint32_t rop)
 {
     Bitmap* from = SelectedBitmap(src);
     if (rop != SRCCOPY || !from || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)

@@ -93,7 +93,8 @@ unsigned GetDIBColorTable(HDC dc, unsigned start, unsigned count, RgbQuad* colou
 
 // Copies from a memory device context into a window's or another memory
 // device context, stretching by truncation; only SRCCOPY.
-bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, std::uint32_t rop);
+bool StretchBlt(
+    HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, std::uint32_t rop);
 bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, std::uint32_t rop);
 // Only BLACKNESS.
 bool PatBlt(HDC dc, int x, int y, int w, int h, std::uint32_t rop);

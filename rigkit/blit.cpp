@@ -34,8 +34,7 @@ constexpr int Canon(int m)
     return m & 15;
 }
 
-template <int M>
-struct Rule {
+template <int M> struct Rule {
     static constexpr bool behind = (M & RKMODE_BEHIND) != 0;
     static constexpr bool xorMode = (M & RKMODE_XOR) != 0 && !behind;
     static constexpr bool key = (M & RKMODE_KEY) != 0 && !behind && !xorMode;
@@ -44,23 +43,20 @@ struct Rule {
 };
 
 // Pixels through memcpy: bitmaps' rows need not be aligned.
-template <class T>
-T Load(const u8* p)
+template <class T> T Load(const u8* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <class T>
-void Store(u8* p, T v)
+template <class T> void Store(u8* p, T v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 // The blit rule for one destination pixel; skip is the key's zero test.
-template <int M, class D>
-inline void Blend(u8* d, D v, bool skip)
+template <int M, class D> inline void Blend(u8* d, D v, bool skip)
 {
     using R = Rule<M>;
     if constexpr (R::behind) {
@@ -78,15 +74,13 @@ inline void Blend(u8* d, D v, bool skip)
 }
 
 // Sources: the value drawn for the pixel at s and whether the key skips it.
-template <bool Translate>
-struct From8 {
+template <bool Translate> struct From8 {
     using D = u8;
     static constexpr int bytes = 1;
     static D Value(const u8* s, const u16*) { return Translate ? g_RKTranslate[*s] : *s; }
 };
 
-template <bool Translate, bool KeyOnIndex>
-struct From8Remap {
+template <bool Translate, bool KeyOnIndex> struct From8Remap {
     using D = u16;
     static constexpr int bytes = 1;
     static D Value(const u8* s, const u16* remap) { return remap[Translate ? g_RKTranslate[*s] : *s]; }
@@ -99,8 +93,7 @@ struct From16 {
     static D Value(const u8* s, const u16*) { return Load<u16>(s); }
 };
 
-template <class S>
-constexpr bool KeyOnIndex()
+template <class S> constexpr bool KeyOnIndex()
 {
     if constexpr (requires { S::keyOnIndex; })
         return S::keyOnIndex;
@@ -108,8 +101,7 @@ constexpr bool KeyOnIndex()
         return false;
 }
 
-template <int M, class S>
-inline void Pixel(u8* d, const u8* s, const u16* remap)
+template <int M, class S> inline void Pixel(u8* d, const u8* s, const u16* remap)
 {
     auto v = S::Value(s, remap);
     bool skip = KeyOnIndex<S>() ? *s == 0 : v == 0;
@@ -158,7 +150,8 @@ void Copy8To16(u8* dst, const u8* src, int w, int h, int srcSkip, int dstSkip, c
 {
     if (!remap)
         return;
-    CopyLoop<M, From8Remap<Rule<M>::translate, M == 1>, Dir, 0>(dst, src, w, h, srcSkip, dstSkip, remap, phase);
+    CopyLoop<M, From8Remap<Rule<M>::translate, M == 1>, Dir, 0>(
+        dst, src, w, h, srcSkip, dstSkip, remap, phase);
 }
 
 template <int M>
@@ -200,8 +193,7 @@ struct Stepper {
     }
 };
 
-template <int M, class S, int DstDir>
-void ScaledLoop(const RKScaledArgs& a)
+template <int M, class S, int DstDir> void ScaledLoop(const RKScaledArgs& a)
 {
     using D = typename S::D;
     constexpr int db = static_cast<int>(sizeof(D));
@@ -209,7 +201,8 @@ void ScaledLoop(const RKScaledArgs& a)
         return;
     Stepper across(a.srcW, a.fullW, a.clipLeft);
     Stepper down(a.srcH, a.fullH, a.clipTop);
-    const long rowSteps[2] = {static_cast<long>(down.q) * a.srcStride, static_cast<long>(down.q + 1) * a.srcStride};
+    const long rowSteps[2]
+        = {static_cast<long>(down.q) * a.srcStride, static_cast<long>(down.q + 1) * a.srcStride};
     const u8* row = a.src;
     u8* dst = a.dst;
     int phase = a.phase;
@@ -230,8 +223,7 @@ void ScaledLoop(const RKScaledArgs& a)
     }
 }
 
-template <int M, class S>
-void Scaled(const RKScaledArgs& a)
+template <int M, class S> void Scaled(const RKScaledArgs& a)
 {
     if (a.mirror)
         ScaledLoop<M, S, -1>(a);
@@ -239,16 +231,14 @@ void Scaled(const RKScaledArgs& a)
         ScaledLoop<M, S, 1>(a);
 }
 
-template <int M, int DstDir>
-void Scaled8To16(const RKScaledArgs& a)
+template <int M, int DstDir> void Scaled8To16(const RKScaledArgs& a)
 {
     if (!a.remap)
         return;
     ScaledLoop<M, From8Remap<Rule<M>::translate, false>, DstDir>(a);
 }
 
-template <int M, int DstDir>
-void SteppedScaledLoop(const RKScaledArgs& a)
+template <int M, int DstDir> void SteppedScaledLoop(const RKScaledArgs& a)
 {
     if (a.fullW <= 0 || a.fullH <= 0)
         return;
@@ -274,8 +264,7 @@ void SteppedScaledLoop(const RKScaledArgs& a)
     }
 }
 
-template <int M>
-void SteppedScaled8To8(const RKScaledArgs& a)
+template <int M> void SteppedScaled8To8(const RKScaledArgs& a)
 {
     if (a.mirror)
         SteppedScaledLoop<M, -1>(a);
@@ -284,8 +273,7 @@ void SteppedScaled8To8(const RKScaledArgs& a)
 }
 
 // Fills: behind writes only zero pixels; XOR always applies.
-template <int M, class D, bool Translate>
-void Fill(u8* dst, int dstSkip, int w, int h, u32 colour, int phase)
+template <int M, class D, bool Translate> void Fill(u8* dst, int dstSkip, int w, int h, u32 colour, int phase)
 {
     constexpr bool behind = (M & RKMODE_BEHIND) != 0;
     constexpr bool xorMode = (M & RKMODE_XOR) != 0;
@@ -321,8 +309,7 @@ constexpr RKBlitTable<Kernel> MakeTable(Make make, std::index_sequence<I...>)
     return {make.template operator()<static_cast<int>(I)>()...};
 }
 
-template <class Kernel, class Make>
-constexpr RKBlitTable<Kernel> Table(Make make)
+template <class Kernel, class Make> constexpr RKBlitTable<Kernel> Table(Make make)
 {
     return MakeTable<Kernel>(make, std::make_index_sequence<32>{});
 }
@@ -367,7 +354,7 @@ const RKBlitTable<RKScaledKernel> g_RKBlit8To8SteppedScaled
     = Table<RKScaledKernel>([]<int M>() -> RKScaledKernel { return &SteppedScaled8To8<Canon(M)>; });
 
 const RKBlitTable<RKFillKernel> g_RKFill16 = Table<RKFillKernel>([]<int M>() -> RKFillKernel {
-    return &Fill<M & (RKMODE_BEHIND | RKMODE_STIPPLE | RKMODE_XOR), u16, false>;
+    return &Fill<M&(RKMODE_BEHIND | RKMODE_STIPPLE | RKMODE_XOR), u16, false>;
 });
 
 const RKBlitTable<RKFillKernel> g_RKFill8 = Table<RKFillKernel>([]<int M>() -> RKFillKernel {

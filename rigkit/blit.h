@@ -17,7 +17,8 @@ inline constexpr int RKMODE_XOR = 16;
 // right to left), stipple phase.
 using RKCopyKernel = void (*)(std::uint8_t*, const std::uint8_t*, int, int, int, int, int, int);
 // The same with the remap table in place of the mirror flag.
-using RKRemapKernel = void (*)(std::uint8_t*, const std::uint8_t*, int, int, int, int, const std::uint16_t*, int);
+using RKRemapKernel
+    = void (*)(std::uint8_t*, const std::uint8_t*, int, int, int, int, const std::uint16_t*, int);
 // dst, src, w, h, source step per pixel, source step per row end,
 // destination skip, stipple phase.
 using RKSteppedKernel = void (*)(std::uint8_t*, const std::uint8_t*, int, int, int, int, int, int);
@@ -46,8 +47,7 @@ using RKScaledKernel = void (*)(const RKScaledArgs&);
 // dst, destination skip, w, h, colour, stipple phase.
 using RKFillKernel = void (*)(std::uint8_t*, int, int, int, std::uint32_t, int);
 
-template <class Kernel>
-using RKBlitTable = std::array<Kernel, 32>;
+template <class Kernel> using RKBlitTable = std::array<Kernel, 32>;
 
 extern const RKBlitTable<RKCopyKernel> g_RKBlit16To16;
 extern const RKBlitTable<RKScaledKernel> g_RKBlit16To16Scaled;

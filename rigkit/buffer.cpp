@@ -56,8 +56,8 @@ bool RKClipLine(std::int32_t* line, const std::int32_t* bounds)
     const std::int64_t dx = static_cast<std::int64_t>(line[2]) - x0;
     const std::int64_t dy = static_cast<std::int64_t>(line[3]) - y0;
     std::int64_t t0 = 0, t1 = 0x10000;
-    const std::int64_t edges[4][2] = {
-        {-dx, x0 - bounds[0]}, {dx, bounds[2] - x0}, {-dy, y0 - bounds[1]}, {dy, bounds[3] - y0}};
+    const std::int64_t edges[4][2]
+        = {{-dx, x0 - bounds[0]}, {dx, bounds[2] - x0}, {-dy, y0 - bounds[1]}, {dy, bounds[3] - y0}};
     for (const auto& [p, q] : edges) {
         if (p == 0) {
             if (q < 0)
@@ -141,7 +141,8 @@ void RKBuffer::UpdateCache()
 int RKBuffer::DrawMode() const
 {
     return ((m_flags & RKB_TRANSPARENT) ? 1 : 0) | ((m_flags & RKB_TRANSLATE) ? 2 : 0)
-        | ((m_flags & RKB_BEHIND) ? 4 : 0) | ((m_flags & RKB_STIPPLE) ? 8 : 0) | ((m_flags & RKB_XOR) ? 16 : 0);
+        | ((m_flags & RKB_BEHIND) ? 4 : 0) | ((m_flags & RKB_STIPPLE) ? 8 : 0)
+        | ((m_flags & RKB_XOR) ? 16 : 0);
 }
 
 void RKBuffer::AllocateImage()
@@ -151,8 +152,9 @@ void RKBuffer::AllocateImage()
     m_pixels = static_cast<std::uint8_t*>(
         RKAlloc(static_cast<std::uint32_t>(m_stride) * static_cast<std::uint32_t>(m_height), 0));
     if (!m_pixels) {
-        RKReportError("RKBuffer::AllocateImage : Unable to allocate image for buffer!\nWidth = %d,  Height = %d,  "
-                      "Stride = %d",
+        RKReportError(
+            "RKBuffer::AllocateImage : Unable to allocate image for buffer!\nWidth = %d,  Height = %d,  "
+            "Stride = %d",
             m_width, m_height, m_stride);
         return;
     }
@@ -277,8 +279,9 @@ void RKBuffer::Blit(const std::int32_t* s, RKBuffer* d, const std::int32_t* t)
         d->Draw(&bitmap, t[0] - s[0], t[1] - s[1], 0);
     } else {
         const std::int64_t tw = t[2], th = t[3], sw = s[2], sh = s[3];
-        d->DrawScaled(&bitmap, static_cast<int>(t[0] - s[0] * tw / sw), static_cast<int>(t[1] - s[1] * th / sh),
-            static_cast<int>(bitmap.width * tw / sw), static_cast<int>(bitmap.height * th / sh), 0);
+        d->DrawScaled(&bitmap, static_cast<int>(t[0] - s[0] * tw / sw),
+            static_cast<int>(t[1] - s[1] * th / sh), static_cast<int>(bitmap.width * tw / sw),
+            static_cast<int>(bitmap.height * th / sh), 0);
     }
     UnlockDC(false);
     d->SetClipRect(clip);
@@ -322,8 +325,8 @@ void RKBuffer::SetClipRect(std::int32_t* rect)
             "SetClipRect, height < 0. \ny = %d, h = %d", inY, inH))
         return;
     if (corrected)
-        RKReportError("SetClipRect, rect bigger than buffer size. \nx = %d \ny = %d \nw = %d\n h = %d", inX, inY, inW,
-            inH);
+        RKReportError("SetClipRect, rect bigger than buffer size. \nx = %d \ny = %d \nw = %d\n h = %d", inX,
+            inY, inW, inH);
     m_clipX = rect[0];
     m_clipY = rect[1];
     m_clipW = rect[2];
@@ -360,7 +363,8 @@ void RKBuffer::SetClipRectXYWH(int x, int y, int w, int h)
         return;
     }
     if (corrected)
-        RKReportError("SetClipRect, rect bigger than buffer size. x = %d \ny = %d \nw = %d\n h = %d", x, y, w, h);
+        RKReportError(
+            "SetClipRect, rect bigger than buffer size. x = %d \ny = %d \nw = %d\n h = %d", x, y, w, h);
     m_clipX = x;
     m_clipY = y;
     m_clipW = w;
@@ -407,7 +411,8 @@ void RKBuffer::SetClipRectLTRB(std::int32_t* ltrb)
         }
     }
     if (corrected)
-        RKReportError("SetClipRect, pRect bigger than buffer size. \ntop = %d \nleft = %d \nright = %d \nbottom = %d",
+        RKReportError(
+            "SetClipRect, pRect bigger than buffer size. \ntop = %d \nleft = %d \nright = %d \nbottom = %d",
             inT, inL, inR, inB);
     m_clipX = ltrb[0];
     m_clipW = ltrb[2] - ltrb[0];
@@ -446,7 +451,8 @@ std::uint32_t RKBuffer::SetColor(std::uint32_t colour)
         colour = 0x10000u | ((e.red & 0xF8u) << 7) | ((e.green & 0xF8u) << 2) | (e.blue >> 3);
     } else if (m_bytesPerPixel == 1 && (colour & 0x10000) && m_palette) {
         const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(((colour >> 10) & 31) << 3),
-            static_cast<std::uint8_t>(((colour >> 5) & 31) << 3), static_cast<std::uint8_t>((colour & 31) << 3)};
+            static_cast<std::uint8_t>(((colour >> 5) & 31) << 3),
+            static_cast<std::uint8_t>((colour & 31) << 3)};
         colour = static_cast<std::uint32_t>(m_palette->FindNearest(rgb, 0, 256));
     }
     const std::uint32_t old = m_colour;

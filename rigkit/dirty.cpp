@@ -69,8 +69,8 @@ int RKDirty::Init(int n)
         return 0;
     if (n == 0)
         return g_RKDirtyPool.count;
-    auto* block = static_cast<RKDirtyRect*>(
-        RKAlloc(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(sizeof(RKDirtyRect)), kRKAllocZeroFill));
+    auto* block = static_cast<RKDirtyRect*>(RKAlloc(
+        static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(sizeof(RKDirtyRect)), kRKAllocZeroFill));
     if (!block) {
         RKReportError("RKDirty::Init()\nUnable to allocate %d dirty rectangles.", n);
         return 0;

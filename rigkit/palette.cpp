@@ -18,7 +18,8 @@ constexpr std::uint16_t kRiffPaletteVersion = 0x0300;
 
 RKPaletteEntry FromColorRef(std::uint32_t c)
 {
-    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16), 0};
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+        static_cast<std::uint8_t>(c >> 16), 0};
 }
 
 bool SameColour(const RKPaletteEntry& a, const RKPaletteEntry& b)
@@ -114,7 +115,8 @@ void RKPalette::BuildColourTable()
 {
     for (int i = 0; i < 256; ++i) {
         const RKPaletteEntry& e = m_entries[i];
-        m_table[i] = static_cast<std::uint16_t>(((e.red & 0xF8) << 7) | ((e.green & 0xF8) << 2) | (e.blue >> 3));
+        m_table[i]
+            = static_cast<std::uint16_t>(((e.red & 0xF8) << 7) | ((e.green & 0xF8) << 2) | (e.blue >> 3));
     }
     m_colourTable = m_table;
 }

@@ -307,12 +307,14 @@ void RKRealizePalette(const RKPalette* palette, int mode)
             if (bit == 1) {
                 plat::Rect client;
                 plat::GetClientRect(w, &client);
-                plat::PatBlt(dc, 0, 0, client.right - client.left, client.bottom - client.top, plat::BLACKNESS);
+                plat::PatBlt(
+                    dc, 0, 0, client.right - client.left, client.bottom - client.top, plat::BLACKNESS);
             } else if (bit == 2) {
                 plat::SelectPalette(dc, g_RKWindowPalette, false);
                 plat::RealizePalette(dc);
             } else if (bit == 4) {
-                plat::RedrawWindow(w, plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_UPDATENOW | plat::RDW_FRAME);
+                plat::RedrawWindow(
+                    w, plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_UPDATENOW | plat::RDW_FRAME);
             } else {
                 plat::UpdateColors(dc);
             }
@@ -375,7 +377,8 @@ RKWinBufferManager::~RKWinBufferManager()
     do {
         RKBuffer* next = b->m_next;
         if (b->m_kind == 2) {
-            RKReportError("RKWinBufferManager : Cleaning up a window buffer (%p) at exit.", static_cast<void*>(b));
+            RKReportError(
+                "RKWinBufferManager : Cleaning up a window buffer (%p) at exit.", static_cast<void*>(b));
             delete b;
         }
         b = next;
