@@ -101,14 +101,48 @@ template <class S> constexpr bool KeyOnIndex()
         return false;
 }
 
+template <class S> inline bool Keyed(const u8* s, typename S::D v)
+{
+    return KeyOnIndex<S>() ? *s == 0 : v == 0;
+}
+
 template <int M, class S> inline void Pixel(u8* d, const u8* s, const u16* remap)
 {
     auto v = S::Value(s, remap);
-    bool skip = KeyOnIndex<S>() ? *s == 0 : v == 0;
-    Blend<M, typename S::D>(d, v, skip);
+    Blend<M, typename S::D>(d, v, Keyed<S>(s, v));
 }
 
 // Natural size. Dir is the source's direction; Want the stipple parity.
+// Copies and keyed copies into 16 bits: single pixels until the destination
+// is 4-byte aligned, then two per 32-bit store (keyed: read, merge, write).
+template <int M, class S, int Dir> void PairRow(u8*& dst, const u8*& src, int w, const u16* remap)
+{
+    constexpr int step = Dir * S::bytes;
+    int x = 0;
+    if (w > 0 && (reinterpret_cast<std::uintptr_t>(dst) & 3) != 0) {
+        Pixel<M, S>(dst, src, remap);
+        dst += 2;
+        src += step;
+        ++x;
+    }
+    for (; x + 1 < w; x += 2, dst += 4, src += 2 * step) {
+        u16 pair[2] = {S::Value(src, remap), S::Value(src + step, remap)};
+        if constexpr (M == RKMODE_KEY) {
+            const bool k0 = Keyed<S>(src, pair[0]), k1 = Keyed<S>(src + step, pair[1]);
+            u16 was[2];
+            std::memcpy(was, dst, 4);
+            pair[0] = k0 ? was[0] : pair[0];
+            pair[1] = k1 ? was[1] : pair[1];
+        }
+        std::memcpy(dst, pair, 4);
+    }
+    if (x < w) {
+        Pixel<M, S>(dst, src, remap);
+        dst += 2;
+        src += step;
+    }
+}
+
 template <int M, class S, int Dir, int Want>
 void CopyLoop(u8* dst, const u8* src, int w, int h, int srcSkip, int dstSkip, const u16* remap, int phase)
 {
@@ -117,6 +151,11 @@ void CopyLoop(u8* dst, const u8* src, int w, int h, int srcSkip, int dstSkip, co
     if constexpr (M == 0 && Dir == 1 && (std::is_same_v<S, From16> || std::is_same_v<S, From8<false>>)) {
         for (int y = 0; y < h; ++y, src += w * db + srcSkip, dst += w * db + dstSkip)
             std::memcpy(dst, src, static_cast<std::size_t>(w) * db);
+        return;
+    }
+    if constexpr ((M == 0 || M == RKMODE_KEY) && db == 2) {
+        for (int y = 0; y < h; ++y, src += srcSkip, dst += dstSkip)
+            PairRow<M, S, Dir>(dst, src, w, remap);
         return;
     }
     for (int y = 0; y < h; ++y) {

@@ -523,3 +523,109 @@ TEST(LineScratch, ALineTallerThanTheScratchDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BufferPresent, APlainBufferPresentsIntoItsTargetStretchedAndLessTheViewOrigin)
+{
+    RKBuffer target(20, 20, 16, true);
+    RKBuffer b(10, 10, 16, true);
+    Zero(target);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            std::memcpy(b.m_pixels + y * b.m_stride + 2 * x, "\x01\x7C", 2);
+    b.Present(0, 0, 10, 10); // no target: nothing
+    b.m_presentTarget = &target;
+    b.SetFlags(RKB_STRETCH);
+    b.SetViewOrigin(2, 0);
+    b.Present(-5, 5, 10, 5);
+    // (0, 5, 5, 5) stretched to (0, 10, 10, 10), then 2 to the left.
+    EXPECT_EQ(At16(target, 0, 10), 0x7C01);
+    EXPECT_EQ(At16(target, 7, 19), 0x7C01);
+    EXPECT_EQ(At16(target, 8, 19), 0);
+    EXPECT_EQ(At16(target, 0, 9), 0);
+}
+
+TEST(BufferPresent, FlushWithOutlineDrawsEachRectangleWithoutAddingAny)
+{
+    RKBuffer b(10, 10, 8, true);
+    Zero(b);
+    b.SetColor(4);
+    b.AddDirtyRect(2, 2, 3, 3, true);
+    b.m_dirty->m_flags |= RKDIRTY_OUTLINE;
+    b.SetFlags(RKB_DIRTY | RKB_FILLED);
+    b.SetClipRectXYWH(0, 0, 3, 3);
+    b.FlushDirty(false);
+    EXPECT_EQ(At8(b, 4, 4), 4); // outlined across the clip, not filled
+    EXPECT_EQ(At8(b, 3, 3), 0);
+    EXPECT_EQ(Clip(b), (Rect{0, 0, 3, 3}));
+    EXPECT_NE(b.m_flags & RKB_FILLED, 0u);
+    int rects = 0;
+    for (RKDirtyRect* r = b.m_dirty->m_head; r; r = r->next)
+        ++rects;
+    EXPECT_EQ(rects, 1);
+    EXPECT_EQ(b.m_dirty->m_flags & RKDIRTY_DISABLED, 0u);
+    b.FlushDirty(true);
+    EXPECT_EQ(b.m_dirty->m_head, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The pair stores against the pixel rule, at every alignment and odd width.
+TEST_F(KernelTest, CopiesIntoSixteenBits_AgreeWithThePixelRuleAtEveryAlignment)
+{
+    TestBitmap b8(7, 2, 1), b16(7, 2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const int v = (x * 3 + y) % 6; // 0 and 5 among them
+            b8.Set8(x, y, static_cast<std::uint8_t>(v));
+            b16.Set16(x, y, static_cast<std::uint16_t>(v == 5 ? 0 : v * 0x111));
+        }
+    b8.bitmap.remap = m_remap;
+    for (const RKBitmap* bm : {&b8.bitmap, &b16.bitmap}) {
+        for (std::uint32_t mirror : {0u, 1u}) {
+            for (bool key : {false, true}) {
+                for (int x0 = 0; x0 < 4; ++x0) {
+                    for (int w = 1; w <= 7; ++w) {
+                        RKBuffer b(12, 2, 16, true);
+                        for (int y = 0; y < 2; ++y)
+                            for (int x = 0; x < 12; ++x)
+                                std::memcpy(b.m_pixels + y * b.m_stride + 2 * x, "\x21\x43", 2);
+                        if (!key)
+                            b.ClearFlags(RKB_TRANSPARENT);
+                        b.SetClipRectXYWH(x0, 0, w, 2);
+                        b.Draw(bm, x0, 0, mirror);
+                        for (int y = 0; y < 2; ++y) {
+                            for (int x = 0; x < 12; ++x) {
+                                std::uint16_t expect = 0x4321;
+                                if (x >= x0 && x < x0 + w) {
+                                    const int c = mirror ? 6 - (x - x0) : x - x0;
+                                    const std::uint8_t* p
+                                        = bm->pixels + y * bm->stride + bm->bytesPerPixel * c;
+                                    std::uint16_t v;
+                                    bool keyed;
+                                    if (bm->bytesPerPixel == 1) {
+                                        v = m_remap[*p];
+                                        keyed = *p == 0;
+                                    } else {
+                                        std::memcpy(&v, p, 2);
+                                        keyed = v == 0;
+                                    }
+                                    if (!key || !keyed)
+                                        expect = v;
+                                }
+                                EXPECT_EQ(At16(b, x, y), expect)
+                                    << bm->bytesPerPixel << " mirror " << mirror << " key " << key << " at "
+                                    << x0 << " w " << w;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
