@@ -48,6 +48,7 @@ struct DisplayState {
     std::set<DisplaySurface*> surfaces;
     std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(kDisplayWidth * kDisplayHeight, 0);
     bool presented = false;
+    std::uint64_t presents = 0;
     int lastRows = 0;
     bool paced = true;
     Clock::time_point deadline{};
@@ -245,6 +246,7 @@ void Finish(const std::uint8_t* changed, int count)
 {
     DisplayState& d = D();
     d.presented = true;
+    ++d.presents;
     d.lastRows = count;
     if (d.showAgain || std::find(changed, changed + kDisplayHeight, 1) != changed + kDisplayHeight)
         Show(changed);
@@ -475,6 +477,11 @@ bool ReadPresentedFrame(std::vector<std::uint32_t>& out)
         return false;
     out = D().shown;
     return true;
+}
+
+std::uint64_t DisplayPresentCount()
+{
+    return D().presents;
 }
 
 int WindowShowsForTest()

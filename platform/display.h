@@ -74,6 +74,8 @@ void PresentFrameRows(const std::uint16_t* pixels, int pitchPixels, const Displa
 // What the screen shows: the last presented 800 x 600 picture as 0x00RRGGBB
 // pixels, row by row; false before the first present.
 bool ReadPresentedFrame(std::vector<std::uint32_t>& out);
+// Presents since the program started, of every kind.
+std::uint64_t DisplayPresentCount();
 // Rows the last present brought to the screen.
 int LastPresentedRowCount();
 // Times the window was shown the picture since the display was reset.

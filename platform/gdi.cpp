@@ -75,6 +75,8 @@ struct GdiState {
     std::map<HDC, HPALETTE> windowPalettes;
     std::map<HWND, Surface> surfaces;
     std::vector<std::uint16_t> frame = std::vector<std::uint16_t>(kDisplayWidth * kDisplayHeight, 0);
+    // The display's present count after the last present made here.
+    std::uint64_t ownPresent = 0;
 };
 
 // Never destroyed: window buffers still alive at exit are deleted by a
@@ -197,8 +199,26 @@ void ShowRows(int top, int bottom)
     if (top >= bottom || !GetMainWindow())
         return;
     GdiState& g = G();
-    for (int y = top; y < bottom; ++y)
-        std::fill_n(g.frame.begin() + static_cast<std::ptrdiff_t>(y) * kDisplayWidth, kDisplayWidth, 0);
+    // A picture presented by other means since (the game's own frames) is
+    // what the main window shows now: windows composite over it.
+    if (DisplayPresentCount() != g.ownPresent) {
+        std::vector<std::uint32_t> shown;
+        if (ReadPresentedFrame(shown)) {
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const std::uint32_t c = shown[i];
+                g.frame[i] = static_cast<std::uint16_t>(
+                    ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31));
+            }
+            auto main = g.surfaces.find(GetMainWindow());
+            if (main != g.surfaces.end() && main->second.width == kDisplayWidth
+                && main->second.height == kDisplayHeight)
+                main->second.pixels = g.frame;
+        }
+    }
+    if (g.surfaces.find(GetMainWindow()) != g.surfaces.end()) {
+        for (int y = top; y < bottom; ++y)
+            std::fill_n(g.frame.begin() + static_cast<std::ptrdiff_t>(y) * kDisplayWidth, kDisplayWidth, 0);
+    }
     for (HWND w : PaintOrder()) {
         auto it = g.surfaces.find(w);
         if (it == g.surfaces.end())
@@ -219,6 +239,7 @@ void ShowRows(int top, int bottom)
     std::uint8_t rows[kDisplayHeight] = {};
     std::fill(rows + top, rows + bottom, std::uint8_t{1});
     PresentFrameRows(g.frame.data(), kDisplayWidth, kDisplayFormat555, rows);
+    g.ownPresent = DisplayPresentCount();
 }
 
 // Where a device context's pixels go: a window's surface or a bitmap.

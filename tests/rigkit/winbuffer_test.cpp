@@ -123,6 +123,30 @@ TEST_F(WinBufferTest, Present_StretchesToTheClientArea)
     EXPECT_EQ(WindowPixelForTest(child, 49, 60), 0);
 }
 
+TEST_F(WinBufferTest, AChildWindowCompositesOverAFrameTheGamePresented)
+{
+    RKWinBuffer menu(800, 600, 16, true);
+    menu.SetWindow(m_main);
+    menu.Clear(0x10000 | 0x001F);
+    menu.Present(0, 0, 800, 600);
+    // The game then shows its own frame, in 5-5-5 here.
+    std::vector<std::uint16_t> game(800 * 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            game[y * 800 + x] = Pattern(x, y);
+    PresentFrame(game.data(), 800, kDisplayFormat555);
+
+    HWND child = Child(100, 50);
+    RKWinBuffer popup(child, 16, true);
+    popup.Clear(0x10000 | 0x7C00);
+    popup.Present(0, 0, 100, 50);
+    std::vector<std::uint32_t> frame;
+    ASSERT_TRUE(ReadPresentedFrame(frame));
+    EXPECT_EQ(frame[20 * kDisplayWidth + 20], Rgb(0x7C00));
+    EXPECT_EQ(frame[20 * kDisplayWidth + 120], Rgb(Pattern(120, 20)));
+    EXPECT_EQ(frame[500 * kDisplayWidth + 700], Rgb(Pattern(700, 500)));
+}
+
 TEST_F(WinBufferTest, WindowLock_NestsAndOnlyTheLastUnlockReleases)
 {
     RKWinBuffer b(m_main, 16, true);
