@@ -11,9 +11,40 @@
 #include <vector>
 
 RKPalette g_RKRealizedPalette;
+RKWinGEntries g_RKWinG;
+
+void RKLoadWinG()
+{
+    if (g_RKWinG.CreateDC)
+        return;
+    g_RKWinG.CreateDC = [] { return plat::CreateCompatibleDC(0); };
+    g_RKWinG.CreateBitmap = [](plat::HDC dc, const plat::BitmapInfo* info, void** bits) {
+        return plat::CreateDIBSection(dc, info, bits);
+    };
+    g_RKWinG.SetDIBColorTable = plat::SetDIBColorTable;
+    g_RKWinG.GetDIBColorTable = plat::GetDIBColorTable;
+    g_RKWinG.BitBlt = [](plat::HDC dst, int x, int y, int w, int h, plat::HDC src, int sx, int sy) {
+        return plat::BitBlt(dst, x, y, w, h, src, sx, sy, plat::SRCCOPY);
+    };
+    g_RKWinG.StretchBlt
+        = [](plat::HDC dst, int x, int y, int w, int h, plat::HDC src, int sx, int sy, int sw, int sh) {
+              return plat::StretchBlt(dst, x, y, w, h, src, sx, sy, sw, sh, plat::SRCCOPY);
+          };
+}
+
+void RKUnloadWinG()
+{
+    g_RKWinG = RKWinGEntries{};
+}
 
 namespace {
 
+// Bound before the entry point, cleared after the window buffers left at
+// exit are gone.
+struct WinGBinding {
+    WinGBinding() { RKLoadWinG(); }
+    ~WinGBinding() { RKUnloadWinG(); }
+} s_winGBinding;
 RKWinBufferManager s_manager;
 
 int ClientWidth(plat::HWND window)
@@ -84,7 +115,7 @@ void RKWinBuffer::AllocateImage()
 {
     if (m_pixels || !m_width || !m_height || !m_stride)
         return;
-    m_memoryDC = plat::CreateCompatibleDC(0);
+    m_memoryDC = g_RKWinG.CreateDC ? g_RKWinG.CreateDC() : 0;
     if (!m_memoryDC) {
         RKReportError("RKWinBuffer::AllocateImage - Unable to allocate WinG device context");
         return;
@@ -129,7 +160,7 @@ void RKWinBuffer::AllocateImage()
         break;
     }
     void* bits = nullptr;
-    m_bitmap = plat::CreateDIBSection(m_memoryDC, info.get(), &bits);
+    m_bitmap = g_RKWinG.CreateBitmap ? g_RKWinG.CreateBitmap(m_memoryDC, info.get(), &bits) : 0;
     if (!m_bitmap) {
         RKReportError("RKWinBuffer::AllocateImage - Unable to allocate WinG bitmap");
         plat::DeleteDC(m_memoryDC);
@@ -138,8 +169,8 @@ void RKWinBuffer::AllocateImage()
     }
     m_pixels = static_cast<std::uint8_t*>(bits);
     m_oldBitmap = plat::SelectObject(m_memoryDC, m_bitmap);
-    if (m_bytesPerPixel == 1)
-        plat::SetDIBColorTable(m_memoryDC, 0, 256, info->colours);
+    if (m_bytesPerPixel == 1 && g_RKWinG.SetDIBColorTable)
+        g_RKWinG.SetDIBColorTable(m_memoryDC, 0, 256, info->colours);
     if (!m_pixels)
         RKReportError("RKBuffer::AllocateImage : Unable to allocate image for buffer!");
 }
@@ -191,8 +222,9 @@ void RKWinBuffer::Present(int x, int y, int w, int h)
     tx -= m_viewX;
     ty -= m_viewY;
     LockDC(true);
-    plat::StretchBlt(m_windowDC, static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(tw),
-        static_cast<int>(th), m_memoryDC, x, y, w, h, plat::SRCCOPY);
+    if (g_RKWinG.StretchBlt)
+        g_RKWinG.StretchBlt(m_windowDC, static_cast<int>(tx), static_cast<int>(ty), static_cast<int>(tw),
+            static_cast<int>(th), m_memoryDC, x, y, w, h);
     UnlockDC(true);
 }
 
@@ -223,7 +255,8 @@ void RKWinBuffer::SetPalette(const RKPalette* palette)
     plat::RgbQuad colours[256];
     for (int i = 0; i < 256; ++i)
         colours[i] = Quad(log->entries[i]);
-    plat::SetDIBColorTable(m_memoryDC, 0, 256, colours);
+    if (g_RKWinG.SetDIBColorTable)
+        g_RKWinG.SetDIBColorTable(m_memoryDC, 0, 256, colours);
     RKFree(log);
 }
 

@@ -45,6 +45,26 @@ public:
     std::int32_t m_lockCount = 0;
 };
 
+// The six bitmap entry points, bound once at start. There is no WinG here:
+// they are always the platform's GDI calls.
+struct RKWinGEntries {
+    plat::HDC (*CreateDC)() = nullptr;
+    plat::HBITMAP (*CreateBitmap)(plat::HDC dc, const plat::BitmapInfo* info, void** bits) = nullptr;
+    unsigned (*SetDIBColorTable)(plat::HDC dc, unsigned start, unsigned count, const plat::RgbQuad* colours)
+        = nullptr;
+    unsigned (*GetDIBColorTable)(plat::HDC dc, unsigned start, unsigned count, plat::RgbQuad* colours)
+        = nullptr;
+    bool (*BitBlt)(plat::HDC dst, int x, int y, int w, int h, plat::HDC src, int sx, int sy) = nullptr;
+    bool (*StretchBlt)(
+        plat::HDC dst, int x, int y, int w, int h, plat::HDC src, int sx, int sy, int sw, int sh)
+        = nullptr;
+};
+extern RKWinGEntries g_RKWinG;
+// Binds the entry points (nothing when bound already); at exit they are
+// cleared.
+void RKLoadWinG();
+void RKUnloadWinG();
+
 // The copy of the palette g_RKWindowPalette was last made from.
 extern RKPalette g_RKRealizedPalette;
 

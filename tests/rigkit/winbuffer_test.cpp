@@ -273,6 +273,24 @@ TEST_F(WinBufferTest, ExitCleanUp_DeletesWindowBuffersOnly)
     RKBuffer::SetCurrent(old == bound ? &g_RKNullBuffer : old);
 }
 
+TEST_F(WinBufferTest, WithoutTheBitmapEntryPoints_ABufferGetsNoPixelsAndDrawsNothing)
+{
+    RKUnloadWinG();
+    {
+        RKWinBuffer b(32, 32, 16, true);
+        EXPECT_EQ(b.m_pixels, nullptr);
+        EXPECT_EQ(b.GetMemoryDC(), 0u);
+        b.Clear(0x10000 | 0x7FFF);
+        b.SetWindow(m_main);
+        b.Present(0, 0, 32, 32);
+    }
+    RKLoadWinG();
+    RKLoadWinG();
+    RKWinBuffer b(32, 32, 16, true);
+    EXPECT_NE(b.m_pixels, nullptr);
+    EXPECT_EQ(LiveGdiObjectsForTest(), 2); // its memory device context and bitmap
+}
+
 TEST(SwapBytes, ReversesEachWord)
 {
     std::uint32_t words[2] = {0x11223344u, 0xA0B0C0D0u};
