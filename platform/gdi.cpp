@@ -77,6 +77,9 @@ struct GdiState {
     std::vector<std::uint16_t> frame = std::vector<std::uint16_t>(kDisplayWidth * kDisplayHeight, 0);
     // The display's present count after the last present made here.
     std::uint64_t ownPresent = 0;
+    // Frame rows drawn into and not shown yet; empty when top >= bottom.
+    int pendingTop = kDisplayHeight;
+    int pendingBottom = 0;
 };
 
 // Never destroyed: window buffers still alive at exit are deleted by a
@@ -293,13 +296,30 @@ void Put(Target& t, int x, int y, std::uint16_t c555)
     }
 }
 
+// Rows of the frame a copy into a window touched wait for the device
+// context's release, so a run of copies is shown once.
 void Finish(const Target& t, int top, int bottom)
 {
-    if (t.window)
-        ShowRows(FrameOrigin(t.window).y + top, FrameOrigin(t.window).y + bottom);
+    if (!t.window)
+        return;
+    GdiState& g = G();
+    const int y = FrameOrigin(t.window).y;
+    g.pendingTop = std::min(g.pendingTop, y + top);
+    g.pendingBottom = std::max(g.pendingBottom, y + bottom);
 }
 
 } // namespace
+
+void GdiFlush()
+{
+    GdiState& g = G();
+    if (g.pendingTop >= g.pendingBottom)
+        return;
+    const int top = g.pendingTop, bottom = g.pendingBottom;
+    g.pendingTop = kDisplayHeight;
+    g.pendingBottom = 0;
+    ShowRows(top, bottom);
+}
 
 int GetDeviceCaps(HDC, int index)
 {
@@ -429,6 +449,23 @@ bool StretchBlt(
     int bottom = std::min(y + h, t.height);
     int left = std::max(x, 0);
     int right = std::min(x + w, t.width);
+    if (t.surface && from->bitCount == 16 && sw == w && sh == h) {
+        // A window shown at its own size: rows of 5-5-5 as they are.
+        top = std::max(top, y - sy);
+        bottom = std::min(bottom, y - sy + from->height);
+        left = std::max(left, x - sx);
+        right = std::min(right, x - sx + from->width);
+        for (int ty = top; ty < bottom && left < right; ++ty) {
+            const std::uint8_t* src = from->Row(sy + ty - y) + 2 * (sx + left - x);
+            std::uint16_t* dst
+                = t.surface->pixels.data() + static_cast<std::size_t>(ty) * t.surface->width + left;
+            for (int i = 0; i < right - left; ++i)
+                dst[i] = static_cast<std::uint16_t>((src[2 * i] | (src[2 * i + 1] << 8)) & 0x7FFF);
+        }
+        if (top < bottom && left < right)
+            Finish(t, top, bottom);
+        return true;
+    }
     for (int ty = top; ty < bottom; ++ty) {
         long long row = sy + static_cast<long long>(ty - y) * sh / h;
         if (row < 0 || row >= from->height)

@@ -5,7 +5,8 @@
 // palette calls. The screen has no palette, so palettes are only kept as
 // handles. Each window drawn into gets its own 16-bit surface: the main
 // window's is the frame, the others are composited over it at their place
-// in the z-order, and every copy into a window shows the rows it touched.
+// in the z-order. What copies into windows drew is shown when the device
+// context is released (ReleaseDC, EndPaint) or at GdiFlush, in one present.
 // Main thread only.
 
 #include "platform/types.h"
@@ -68,6 +69,9 @@ struct LogPalette {
 
 inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;
 inline constexpr std::uint32_t BLACKNESS = 0x00000042;
+
+// Shows what copies into windows drew since the last time.
+void GdiFlush();
 
 // Device capabilities.
 inline constexpr int BITSPIXEL = 12;

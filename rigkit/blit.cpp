@@ -150,7 +150,7 @@ void CopyLoop(u8* dst, const u8* src, int w, int h, int srcSkip, int dstSkip, co
     // Plain forward copies move whole rows.
     if constexpr (M == 0 && Dir == 1 && (std::is_same_v<S, From16> || std::is_same_v<S, From8<false>>)) {
         for (int y = 0; y < h; ++y, src += w * db + srcSkip, dst += w * db + dstSkip)
-            std::memcpy(dst, src, static_cast<std::size_t>(w) * db);
+            std::memmove(dst, src, static_cast<std::size_t>(w) * db); // a buffer may copy into itself
         return;
     }
     if constexpr ((M == 0 || M == RKMODE_KEY) && db == 2) {
@@ -323,6 +323,9 @@ template <int M, class D, bool Translate> void Fill(u8* dst, int dstSkip, int w,
         if constexpr (!behind && !xorMode && !stipple && db == 1) {
             std::memset(dst, v, static_cast<std::size_t>(w));
             dst += w;
+        } else if constexpr (!behind && !xorMode && !stipple) {
+            for (int x = 0; x < w; ++x, dst += db)
+                Store<D>(dst, v);
         } else {
             int ph = phase;
             for (int x = 0; x < w; ++x, dst += db) {

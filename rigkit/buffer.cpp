@@ -8,6 +8,7 @@
 #include "rigkit/report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -149,8 +150,11 @@ void RKBuffer::AllocateImage()
 {
     if (m_pixels || !m_width || !m_height || !m_stride)
         return;
-    m_pixels = static_cast<std::uint8_t*>(
-        RKAlloc(static_cast<std::uint32_t>(m_stride) * static_cast<std::uint32_t>(m_height), 0));
+    // Sizes whose bytes do not fit the allocator's count get no pixels
+    // rather than a short block.
+    const std::int64_t bytes = static_cast<std::int64_t>(m_stride) * m_height;
+    if (m_width > 0 && m_height > 0 && bytes <= 0xFFFFFFFFll)
+        m_pixels = static_cast<std::uint8_t*>(RKAlloc(static_cast<std::uint32_t>(bytes), 0));
     if (!m_pixels) {
         RKReportError(
             "RKBuffer::AllocateImage : Unable to allocate image for buffer!\nWidth = %d,  Height = %d,  "
@@ -265,6 +269,9 @@ void RKBuffer::Paint(plat::HWND, plat::HDC)
 void RKBuffer::Blit(const std::int32_t* s, RKBuffer* d, const std::int32_t* t)
 {
     if (!s || !d || !t || s[2] <= 0 || s[3] <= 0 || t[2] <= 0 || t[3] <= 0)
+        return;
+    // The bitmap record holds 16-bit sizes.
+    if (m_width > INT16_MAX || m_height > INT16_MAX || m_stride > INT16_MAX)
         return;
     std::int32_t cut[4] = {t[0], t[1], t[2], t[3]};
     if (!CutToSize(cut, d->m_width, d->m_height))

@@ -629,3 +629,21 @@ TEST_F(KernelTest, CopiesIntoSixteenBits_AgreeWithThePixelRuleAtEveryAlignment)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BufferAllocate, SizesBeyondTheAllocatorOrNegativeGetNoPixels)
+{
+    for (const auto& [w, h] : {std::pair{70000, 70000}, std::pair{-8, -8}, std::pair{0, 5}}) {
+        RKBuffer b(w, h, 16, true);
+        EXPECT_EQ(b.m_pixels, nullptr) << w << " x " << h;
+        b.Clear(0x10000 | 0x7FFF);
+        const Rect line{0, 0, 3, 3};
+        b.DrawLine(line.data());
+    }
+    RKBuffer ok(3, 2, 8, true);
+    EXPECT_NE(ok.m_pixels, nullptr);
+    EXPECT_EQ(ok.m_stride, 4);
+}
+
+} // namespace

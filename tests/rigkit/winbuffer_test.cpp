@@ -204,8 +204,12 @@ TEST_F(WinBufferTest, PaletteFill_BlacknessClearsTheWindow)
     b.SetWindow(m_main);
     b.Clear(0x10000 | 0x03E0);
     b.Present(0, 0, 800, 600);
-    ASSERT_TRUE(PatBlt(GetDC(m_main), 0, 0, 800, 600, BLACKNESS));
+    const HDC dc = GetDC(m_main);
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 800, 600, BLACKNESS));
     std::vector<std::uint32_t> frame;
+    ASSERT_TRUE(ReadPresentedFrame(frame));
+    EXPECT_EQ(frame[300 * kDisplayWidth + 400], Rgb(0x03E0)); // shown at the release
+    ReleaseDC(m_main, dc);
     ASSERT_TRUE(ReadPresentedFrame(frame));
     EXPECT_EQ(frame[300 * kDisplayWidth + 400], 0u);
 }
@@ -376,7 +380,9 @@ TEST_F(WinBufferTest, AScreenDrawnIntoTheMainWindow_ShowsAfterTheDirtyFlush)
     ASSERT_TRUE(ReadPresentedFrame(frame));
     EXPECT_EQ(frame[50 * kDisplayWidth + 50], Rgb(kBack));
     ASSERT_NE(screen.m_dirty->m_head, nullptr);
+    const std::uint64_t presents = DisplayPresentCount();
     screen.FlushDirty(true);
+    EXPECT_EQ(DisplayPresentCount(), presents + 1); // every rectangle in one present
     EXPECT_EQ(screen.m_dirty->m_head, nullptr);
     ASSERT_TRUE(ReadPresentedFrame(frame));
 
