@@ -615,9 +615,23 @@ int LiveGdiObjectsForTest()
         + static_cast<int>(G().dcs.size());
 }
 
+void ForgetGdiWindowsForTest()
+{
+    GdiState& g = G();
+    g.surfaces.clear();
+    g.windowPalettes.clear();
+    g.pendingTop = kDisplayHeight;
+    g.pendingBottom = 0;
+}
+
 void ResetGdiForTest()
 {
-    G() = GdiState{};
+    // Handles are never given twice, also across resets.
+    GdiState& g = G();
+    const std::uintptr_t nextDc = g.nextDc, nextObject = g.nextObject;
+    g = GdiState{};
+    g.nextDc = nextDc;
+    g.nextObject = nextObject;
 }
 
 } // namespace plat

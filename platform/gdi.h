@@ -128,11 +128,13 @@ inline constexpr std::uint32_t RDW_FRAME = 0x0400;
 bool RedrawWindow(HWND hwnd, std::uint32_t flags);
 
 // Test seams: the 16-bit 5-5-5 pixels a window was given, 0 outside it;
-// live GDI objects; drops every object and surface.
+// live GDI objects; ResetGdiForTest drops every object and surface.
 std::uint16_t WindowPixelForTest(HWND hwnd, int x, int y);
 // The palette last selected into a window's device context.
 HPALETTE SelectedPaletteForTest(HDC dc);
 int LiveGdiObjectsForTest();
+// The windows' surfaces and what waits to be shown (ResetWindowsForTest).
+void ForgetGdiWindowsForTest();
 void ResetGdiForTest();
 
 } // namespace plat
