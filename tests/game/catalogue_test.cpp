@@ -7,6 +7,7 @@
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/file.h"
+#include "rigkit/input.h"
 #include "rigkit/names.h"
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
@@ -335,6 +336,19 @@ TEST_F(CatalogueTest, LoadTwice_BuildsOnce)
     FreeGameCatalogue();
     EXPECT_EQ(g_GameCatalogue, nullptr);
     EXPECT_EQ(g_GameTypeCounts[0], 0);
+}
+
+TEST_F(CatalogueTest, Load_PutsBackTheCursorShownBefore)
+{
+    WriteGame("game", "a", Header{.id = 7});
+    RKSetCursor(RKC_ARROW, RKC_APPLY);
+    LoadGameCatalogue();
+    EXPECT_EQ(RKSetCursor(RKC_QUERY, RKC_APPLY), RKC_ARROW);
+    FreeGameCatalogue();
+    RKSetCursor(RKC_DEFAULT, RKC_APPLY);
+    LoadGameCatalogue();
+    EXPECT_EQ(RKSetCursor(RKC_QUERY, RKC_APPLY), RKC_QUERY) << "the default again, not the wait cursor";
+    FreeGameCatalogue();
 }
 
 // -- The hard-disk copy of a CD-only game --------------------------------------

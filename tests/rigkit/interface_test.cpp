@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,44 @@ TEST_F(InterfaceTest, CompiledSample_IsDrivenByHostEvents)
     EXPECT_EQ(g_notices[1].id, 9002u);
     EXPECT_EQ(m_anim.drawn.back().frame, 7) << "the toggle's last frame was drawn";
     EXPECT_EQ(m_anim.drawn.back().x, 200);
+}
+
+} // namespace
+
+namespace {
+
+// Writes the seed corpus of the interface fuzzer into the folder named by
+// CLACKTON_WRITE_INTERFACE_SEEDS; skipped otherwise. Run once when the
+// format or the seeds change, and commit the files.
+TEST(InterfaceFuzzSeeds, Write)
+{
+    const char* folder = std::getenv("CLACKTON_WRITE_INTERFACE_SEEDS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set CLACKTON_WRITE_INTERFACE_SEEDS to write the seeds";
+    }
+    std::string error;
+    InterfaceLayout sample;
+    ASSERT_TRUE(writers::ParseInterfaceLayout(
+        std::string(CLACKTON_SOURCE_DIR) + "/data/ui/sample.layout", &sample, &error))
+        << error;
+    auto write = [&](const char* name, InterfaceLayout layout) {
+        EXPECT_TRUE(writers::WriteInterface(std::string(folder) + "/" + name, layout, &error)) << error;
+    };
+    write("sample.rki", sample);
+    InterfaceLayout every = Layout({});
+    for (std::uint16_t type = 0; type <= 6; ++type)
+        every.buttons.push_back(Button(type, static_cast<std::uint16_t>(type + 1),
+            static_cast<std::int16_t>(type * 30), static_cast<std::int16_t>(type * 20), 40, 30, 1));
+    write("every_type.rki", every);
+    for (std::uint16_t version : {2000, 2001, 2002}) {
+        InterfaceLayout older = every;
+        older.version = version;
+        write(("v" + std::to_string(version) + ".rki").c_str(), older);
+    }
+    InterfaceLayout twins = Layout({Button(1, 4, 0, 0), Button(3, 4, 5, 5)});
+    write("duplicate_ids.rki", twins);
+    InterfaceLayout bad = Layout({Button(0, 1, 0, 0), Button(9, 2, 0, 0)});
+    write("bad_type.rki", bad);
 }
 
 } // namespace
