@@ -90,6 +90,35 @@ TEST_F(InputTest, MoveOverAWindowWithoutBuffer_GivesMainWindowPointAndNoBuffer)
     RKWindow::Destroy(child);
 }
 
+TEST_F(InputTest, WhileTheMainWindowHoldsTheMouse_MovesBelongToTheChildUnderThem)
+{
+    HWND child = RKWindow::CreateChild("Child", nullptr, 0, 200, 100, 300, 200);
+    ASSERT_NE(child, nullptr);
+    RKWinBuffer childBuffer(300, 200, 16, false);
+    childBuffer.SetWindow(child);
+    Pump();
+    Point origin{0, 0};
+    ClientToScreen(child, &origin);
+    Point mainOrigin{0, 0};
+    ClientToScreen(m_main, &mainOrigin);
+    const int cx = origin.x - mainOrigin.x;
+    const int cy = origin.y - mainOrigin.y;
+
+    ASSERT_EQ(RKSetCursor(RKC_ARROW, RKC_APPLY), 2);
+    ASSERT_EQ(GetCapture(), m_main);
+    Move(cx + 10, cy + 20);
+    RKInput::Update();
+    EXPECT_EQ(g_RKMouseBuffer, &childBuffer);
+    EXPECT_EQ(g_RKMouseX, 10);
+    EXPECT_EQ(g_RKMouseY, 20);
+    EXPECT_EQ(ChildWindowFromPoint(m_main, Point{cx + 10, cy + 20}), child);
+    EXPECT_EQ(ChildWindowFromPoint(m_main, Point{5, 5}), m_main);
+    EXPECT_EQ(ChildWindowFromPoint(m_main, Point{-1, 5}), nullptr);
+    RKSetCursor(RKC_DEFAULT, RKC_APPLY);
+    childBuffer.SetWindow(nullptr);
+    RKWindow::Destroy(child);
+}
+
 TEST_F(InputTest, TwoKeysInAFrame_LatchOnlyTheLastAndItsCharacter)
 {
     Inject(testsupport::KeyEvent(kUsageA, true));

@@ -1,6 +1,7 @@
 #include "platform/path.h"
 #include "rigkit/button.h"
 #include "rigkit/editbutton.h"
+#include "rigkit/file.h"
 #include "rigkit/interface.h"
 #include "rigkit/lasterror.h"
 #include "tests/rigkit/menu_fixture.h"
@@ -344,6 +345,117 @@ TEST_F(InterfaceTest, HiddenButtonDrawsNothingDisabledIgnoresClicks)
     ClickAt(110, 10);
     Frame();
     EXPECT_TRUE(g_notices.empty());
+}
+
+TEST_F(InterfaceTest, Rollover_ShowsItsSecondFrameOverItAndClicksWhenItsAnimationEnds)
+{
+    m_anim.tags[1] = {50, 4};
+    RKInterface iface;
+    ASSERT_EQ(iface.Load(Write(Layout({Button(6, 1, 100, 100, 100, 40, 1)})).c_str(), 0), 100u);
+    RKIButton* button = RKFindButton(1);
+    EXPECT_NE(button->m_flags & RKHF_EVERY_FRAME, 0u);
+    Frame();
+    EXPECT_EQ(button->m_frame, 50u);
+    Move(120, 110);
+    Frame();
+    EXPECT_EQ(button->m_frame, 51u) << "hovered";
+    Later();
+    Press(120, 110);
+    Frame();
+    EXPECT_EQ(g_RKCapturedHotspot, button);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(button->m_frame, 53u) << "held on the last frame while down";
+    EXPECT_TRUE(g_notices.empty());
+    Release(120, 110);
+    Frame();
+    EXPECT_EQ(button->m_frame, 50u);
+    EXPECT_EQ(g_RKCapturedHotspot, nullptr);
+    ASSERT_EQ(g_notices.size(), 1u);
+    Move(400, 400);
+    Frame();
+    EXPECT_EQ(button->m_frame, 50u);
+}
+
+TEST_F(InterfaceTest, AnimatingPush_LoopsFromItsSecondFrameWhileHovered)
+{
+    m_anim.tags[1] = {60, 3};
+    RKInterface iface;
+    ASSERT_EQ(iface.Load(Write(Layout({Button(2, 1, 100, 100, 100, 40, 1)})).c_str(), 0), 100u);
+    RKIButton* button = RKFindButton(1);
+    Move(120, 110);
+    std::vector<std::uint32_t> frames;
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        frames.push_back(button->m_frame);
+    }
+    EXPECT_EQ(frames, (std::vector<std::uint32_t>{61, 62, 61, 62}));
+    EXPECT_TRUE(g_notices.empty()) << "hovering alone never clicks";
+    ClickAt(120, 110);
+    Frame();
+    EXPECT_EQ(g_notices.size(), 1u);
+    Move(400, 400);
+    Frame();
+    EXPECT_EQ(button->m_frame, 60u);
+}
+
+TEST_F(InterfaceTest, RedrawBehind_DrawsTheButtonsOfItsGroupUnderTheOldFrame)
+{
+    m_anim.tags[1] = {1, 2};
+    InterfaceButton back = Button(0, 1, 100, 100, 10, 10, 1);
+    InterfaceButton front = Button(0, 2, 105, 105, 10, 10, 1);
+    front.flags = RKHF_REDRAW_BEHIND;
+    InterfaceButton apart = Button(0, 3, 300, 300, 10, 10, 1);
+    RKInterface iface;
+    ASSERT_EQ(iface.Load(Write(Layout({back, front, apart})).c_str(), 0), 100u);
+    Frame();
+    ASSERT_EQ(m_anim.drawn.size(), 3u);
+    m_anim.drawn.clear();
+    RKSetHotspotRedraw(1, 2, 0);
+    EXPECT_EQ(RKDrawHotspots(0, 0), 1);
+    ASSERT_EQ(m_anim.drawn.size(), 2u);
+    EXPECT_EQ(m_anim.drawn[0].x, 100) << "the button behind first";
+    EXPECT_EQ(m_anim.drawn[1].x, 105);
+}
+
+TEST_F(InterfaceTest, SavedButton_ReadsBackAsAVersion2002Record)
+{
+    RKIUserButton saved(nullptr, 0, nullptr);
+    saved.m_id = 77;
+    saved.m_flags = 0x90;
+    saved.m_cursor = -4;
+    saved.m_x = -3;
+    saved.m_y = 9;
+    saved.m_width = 20;
+    saved.m_height = 30;
+    saved.m_tabOrder = 2;
+    saved.m_tag = 5;
+    saved.m_offsetX = -1;
+    saved.m_offsetY = 4;
+    saved.m_startAtEnd = 1;
+    const std::string path = ToDosPath(m_dir.File("button.bin"));
+    {
+        RKFile out;
+        ASSERT_TRUE(out.Open(path.c_str(), "wb"));
+        EXPECT_TRUE(saved.Save(&out));
+    }
+    RKFile in;
+    ASSERT_TRUE(in.Open(path.c_str(), "rb"));
+    g_RKInterfaceVersion = 2002;
+    RKIUserButton read(nullptr, 0, &in);
+    EXPECT_EQ(read.m_id, 77u);
+    EXPECT_EQ(read.m_flags, 0x90u);
+    EXPECT_EQ(read.m_cursor, -4);
+    EXPECT_EQ(read.m_x, -3);
+    EXPECT_EQ(read.m_height, 30);
+    EXPECT_EQ(read.m_tabOrder, 2u);
+    EXPECT_EQ(read.m_tag, 5u);
+    EXPECT_EQ(read.m_offsetX, -1);
+    EXPECT_EQ(read.m_offsetY, 4);
+    EXPECT_EQ(read.m_startAtEnd, 1);
+    EXPECT_EQ(read.m_redraw, 1);
+    EXPECT_EQ(read.m_lastDrawn, -1);
 }
 
 // The whole road: the sample layout compiled, loaded onto the main window's
