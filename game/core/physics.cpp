@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -98,17 +99,44 @@ bool IsZero(Vec3 v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-Segment2 OutlineSegment(int i)
-{
-    Segment2 s{g_CushionOutline[i].m_position.x, g_CushionOutline[i].m_position.y,
-        g_CushionOutline[i + 1].m_position.x, g_CushionOutline[i + 1].m_position.y, 0.0f};
-    s.lengthSq = SegmentLengthSq(s);
-    return s;
-}
+// The outline's segments with what every sweep reads of them, made once per
+// table rather than once per segment per sweep. Tables are read, and tests
+// write the outline directly, so the points it was made from are kept and
+// compared: a changed outline is prepared again before the next use.
+struct OutlineSegment {
+    Segment2 seg;
+    float factor; // of the segment's first point
+    float height; // of its nose above the cloth
+};
 
-int SegmentCount()
+struct PreparedOutline {
+    std::int32_t pointCount = -1;
+    CushionPoint points[kMaxCushionPoints] = {};
+    int segments = 0;
+    OutlineSegment seg[kMaxCushionPoints] = {};
+};
+
+PreparedOutline s_outline;
+
+const PreparedOutline& Outline()
 {
-    return std::clamp(g_CushionPointCount, 0, kMaxCushionPoints) - 1;
+    PreparedOutline& o = s_outline;
+    const int points = std::clamp(g_CushionPointCount, 0, kMaxCushionPoints);
+    const std::size_t bytes = static_cast<std::size_t>(points) * sizeof(CushionPoint);
+    if (o.pointCount == g_CushionPointCount && std::memcmp(o.points, g_CushionOutline, bytes) == 0)
+        return o;
+    o.pointCount = g_CushionPointCount;
+    std::memcpy(o.points, g_CushionOutline, bytes);
+    o.segments = points - 1;
+    for (int i = 0; i < o.segments; ++i) {
+        OutlineSegment& out = o.seg[i];
+        out.seg = Segment2{g_CushionOutline[i].m_position.x, g_CushionOutline[i].m_position.y,
+            g_CushionOutline[i + 1].m_position.x, g_CushionOutline[i + 1].m_position.y, 0.0f};
+        out.seg.lengthSq = SegmentLengthSq(out.seg);
+        out.factor = g_CushionOutline[i].m_factor;
+        out.height = 1.61f - out.factor;
+    }
+    return o;
 }
 
 bool CushionTouch(const Segment2& seg, Vec3 q, float height, Vec3& offset)
@@ -185,41 +213,72 @@ void Bounce(BallState& b, Vec3 n, float restitution, float grip, float spinToVel
     b.m_velocity = Sub3(b.m_velocity, Scale3(r, spinToVelocity * FastSqrt(LengthSq3(r)) + 0.19f));
 }
 
-CushionContact SweepToCushion(Vec3 p, Vec3 v)
+namespace {
+
+// A sample touches a cushion within sqrt(1.1) of it in the plane.
+constexpr float kTouchReach = 1.0488089f;
+
+// A trace sweeps from points a step apart, so a segment found far from one
+// point cannot come near for a number of steps: it is looked at again only
+// then. The bound takes the step 1 % longer than it is, far more than the
+// sum of x's rounding over a trace.
+struct TraceSchedule {
+    int step = 0;
+    float stepReach = 0.0f;
+    int next[kMaxCushionPoints] = {};
+
+    bool Skips(int i) const { return next[i] > step; }
+    void Schedule(int i, float distanceSq, float reach)
+    {
+        const float ahead = (std::sqrt(distanceSq) - reach) / stepReach;
+        // A near, unknown or immeasurably far segment is looked at again next step.
+        int steps = 1;
+        if (ahead > 1.0f && ahead < 1e6f)
+            steps = static_cast<int>(ahead);
+        next[i] = step + steps;
+    }
+};
+
+CushionContact Sweep(const PreparedOutline& outline, Vec3 p, Vec3 v, TraceSchedule* schedule = nullptr)
 {
     CushionContact contact{0, g_ZeroVector, 0.0f, -1};
     float best = 11.0f;
     // Compared with squared distances, as the table was tuned with.
     const float margin = FastSqrt(p.x * p.x + p.y * p.y) + 2.0f;
+    // Every sample lies within |v| of p, so a segment farther than this from
+    // p cannot be touched by any of them; the slack covers rounding many
+    // times over, so the samples skipped are ones that would have missed.
+    const float reach = kTouchReach + std::sqrt(LengthSq3(v)) * 1.001f + 0.01f;
+    const float reachSq = reach * reach;
     int found = -1;
-    float foundHeight = 0.0f;
-    const int segments = SegmentCount();
-    for (int i = 0; i < segments; ++i) {
-        const Segment2 seg = OutlineSegment(i);
-        if (!(SegmentDistanceSq(seg, p.x, p.y) <= margin))
+    for (int i = 0; i < outline.segments; ++i) {
+        if (schedule && schedule->Skips(i))
             continue;
-        const float factor = g_CushionOutline[i].m_factor;
-        const float height = 1.61f - factor;
+        const OutlineSegment& seg = outline.seg[i];
+        const float distanceSq = SegmentDistanceSq(seg.seg, p.x, p.y);
+        if (schedule)
+            schedule->Schedule(i, distanceSq, reach);
+        if (!(distanceSq <= margin) || distanceSq > reachSq)
+            continue;
         for (float s = 0.5f; s < 10.1f && s <= best; s += 0.5f) {
             Vec3 offset;
-            if (CushionTouch(seg, Add3(p, Scale3(v, s * 0.1f)), height, offset)) {
+            if (CushionTouch(seg.seg, Add3(p, Scale3(v, s * 0.1f)), seg.height, offset)) {
                 best = s;
                 found = i;
-                foundHeight = height;
-                contact = {1, offset, factor, i};
+                contact = {1, offset, seg.factor, i};
                 break;
             }
         }
     }
     if (found < 0)
         return contact;
-    const Segment2 seg = OutlineSegment(found);
+    const OutlineSegment& seg = outline.seg[found];
     float lo = best - 0.5f;
     float hi = best;
     for (int n = 0; n < 8; ++n) {
         const float mid = (lo + hi) * 0.5f;
         Vec3 offset;
-        if (CushionTouch(seg, Add3(p, Scale3(v, mid * 0.1f)), foundHeight, offset)) {
+        if (CushionTouch(seg.seg, Add3(p, Scale3(v, mid * 0.1f)), seg.height, offset)) {
             hi = mid;
             contact.m_offset = offset;
         } else {
@@ -229,17 +288,30 @@ CushionContact SweepToCushion(Vec3 p, Vec3 v)
     return contact;
 }
 
-float DistanceSqToCushion(float x, float y)
+float DistanceSq(const PreparedOutline& outline, float x, float y)
 {
     // Without a segment no cushion is near.
     float best = FLT_MAX;
-    const int segments = SegmentCount();
-    for (int i = 0; i < segments; ++i)
-        best = std::min(best, SegmentDistanceSq(OutlineSegment(i), x, y));
+    for (int i = 0; i < outline.segments; ++i)
+        best = std::min(best, SegmentDistanceSq(outline.seg[i].seg, x, y));
     return best;
 }
 
-void MoveBall(int i)
+} // namespace
+
+CushionContact SweepToCushion(Vec3 p, Vec3 v)
+{
+    return Sweep(Outline(), p, v);
+}
+
+float DistanceSqToCushion(float x, float y)
+{
+    return DistanceSq(Outline(), x, y);
+}
+
+namespace {
+
+void Move(const PreparedOutline& outline, int i)
 {
     BallState& b = g_Balls[i];
     if (LengthSq3(b.m_velocity) > kSpeedLimitSq)
@@ -248,7 +320,8 @@ void MoveBall(int i)
     const Vec3 p0 = b.m_position;
     const Vec3 p1 = Add3(b.m_position, b.m_velocity);
     const std::int32_t cell0 = TableMapAt(p0.x, p0.y);
-    const std::int32_t cell1 = TableMapAt(p1.x, p1.y);
+    // A ball standing still asks about the same place twice.
+    const std::int32_t cell1 = p1.x == p0.x && p1.y == p0.y ? cell0 : TableMapAt(p1.x, p1.y);
     bool inPocket = false;
     bool moves = true;
 
@@ -301,7 +374,7 @@ void MoveBall(int i)
             }
         }
         if (b.m_onTable && !(IsZero(b.m_velocity) && IsZero(b.m_spin))) {
-            const CushionContact c = SweepToCushion(b.m_position, b.m_velocity);
+            const CushionContact c = Sweep(outline, b.m_position, b.m_velocity);
             if (c.m_hit) {
                 Bounce(i, Normalize3(c.m_offset), c.m_factor, 0.9f, 0.01f);
                 // A centre below the cloth is in a pocket jaw: no sound.
@@ -345,7 +418,7 @@ void MoveBall(int i)
             if (b.m_velocity.z > 0.1f)
                 PlaySfx(3037, -1);
             // A ball pressed against a cushion stays where it is.
-            if (DistanceSqToCushion(b.m_position.x, b.m_position.y) > 1.0f)
+            if (DistanceSq(outline, b.m_position.x, b.m_position.y) > 1.0f)
                 b.m_position.z = 1.0f;
         }
         if (b.m_velocity.x * b.m_velocity.x + b.m_velocity.y * b.m_velocity.y <= kStopSpeedSq
@@ -363,6 +436,13 @@ void MoveBall(int i)
     const float spinSq = LengthSq3(b.m_spin);
     if (spinSq > kTurnThreshold)
         b.m_orientation = RotateAboutAxis(b.m_orientation, Normalize3(b.m_spin), ApproxSqrt(spinSq));
+}
+
+} // namespace
+
+void MoveBall(int i)
+{
+    Move(Outline(), i);
 }
 
 void CollideBalls(int a, int b)
@@ -430,16 +510,25 @@ void StepPhysics()
 {
     LogicClock& clock = g_LogicClock;
     while (clock.m_pendingFrames > 0) {
+        // Looked at once a frame: the rules run between frames.
+        const PreparedOutline& outline = Outline();
         for (int i = 0; i < kBallCount; ++i) {
             if (!g_Balls[i].m_onTable)
                 continue;
             if (g_Balls[i].m_flashTimer != 0.0f)
                 g_Balls[i].m_flashTimer -= 1.0f;
-            MoveBall(i);
+            Move(outline, i);
         }
-        for (int a = 0; a < kBallCount - 1; ++a) {
+        // Two balls at rest never collide, and only a collision sets a ball
+        // moving here: a frame with every ball at rest has no pair to test.
+        bool anyMoving = false;
+        for (const BallState& b : g_Balls)
+            anyMoving = anyMoving || (b.m_onTable && !IsZero(b.m_velocity));
+        for (int a = 0; anyMoving && a < kBallCount - 1; ++a) {
             for (int b = a + 1; b < kBallCount; ++b) {
-                if (g_Balls[a].m_onTable && g_Balls[b].m_onTable)
+                const BallState& A = g_Balls[a];
+                const BallState& B = g_Balls[b];
+                if (A.m_onTable && B.m_onTable && !(IsZero(A.m_velocity) && IsZero(B.m_velocity)))
                     CollideBalls(a, b);
             }
         }
@@ -469,8 +558,11 @@ Vec3 TraceToCushion(Vec3 p, Vec3 q)
     // From q itself there is no path to follow.
     if (IsZero(step))
         return q;
+    const PreparedOutline& outline = Outline();
+    TraceSchedule schedule;
+    schedule.stepReach = std::sqrt(LengthSq3(step)) * 1.01f;
     Vec3 x = p;
-    CushionContact c = SweepToCushion(x, step);
+    CushionContact c = Sweep(outline, x, step, &schedule);
     std::optional<float> previous;
     while (!c.m_hit) {
         const float d = LengthSq3(Sub3(q, x));
@@ -478,11 +570,12 @@ Vec3 TraceToCushion(Vec3 p, Vec3 q)
             return q;
         previous = d;
         x = Add3(x, step);
-        c = SweepToCushion(x, step);
+        ++schedule.step;
+        c = Sweep(outline, x, step, &schedule);
     }
-    if (c.m_segment < 0 || c.m_segment >= SegmentCount())
+    if (c.m_segment < 0 || c.m_segment >= outline.segments)
         return x;
-    const Vec2 k = SegmentClosestPoint(OutlineSegment(c.m_segment), x.x, x.y);
+    const Vec2 k = SegmentClosestPoint(outline.seg[c.m_segment].seg, x.x, x.y);
     const Vec2 front = Add2(k, SetLength2(Vec2{x.x - k.x, x.y - k.y}, 1.1f));
     return Vec3{front.x, front.y, 1.0f};
 }
