@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -107,14 +108,116 @@ struct OutlineSegment {
     Segment2 seg;
     float factor; // of the segment's first point
     float height; // of its nose above the cloth
+    // The segment's bounding box: its distance from a point is a cheap
+    // lower bound of the segment's.
+    float minX, maxX, minY, maxY;
 };
+
+float BoxDistanceSq(const OutlineSegment& s, float x, float y)
+{
+    const float dx = x < s.minX ? s.minX - x : x > s.maxX ? x - s.maxX : 0.0f;
+    const float dy = y < s.minY ? s.minY - y : y > s.maxY ? y - s.maxY : 0.0f;
+    return dx * dx + dy * dy;
+}
+
+// Whether a box distance rules out a segment distance of at most limit: the
+// slack is far more than the rounding of either, so no segment the exact
+// test would take is ruled out.
+bool BeyondLimit(float boxDistanceSq, float limit)
+{
+    return boxDistanceSq > limit * 1.001f + 0.001f;
+}
+
+// A grid over the outline: each cell lists, in order, the segments whose box
+// comes within kGridReach of it, so a point's sweep looks only at those. A
+// segment left out of a point's cell is farther than kGridReach from the
+// point; sweeps that look farther (limits past kGridLimit) take every
+// segment.
+constexpr float kGridCell = 4.0f;
+constexpr float kGridReach = 4.5f;
+constexpr float kGridLimit = 4.4f * 4.4f;
+constexpr int kMaxGridCells = 4096;
 
 struct PreparedOutline {
     std::int32_t pointCount = -1;
     CushionPoint points[kMaxCushionPoints] = {};
     int segments = 0;
     OutlineSegment seg[kMaxCushionPoints] = {};
+    std::uint8_t every[kMaxCushionPoints] = {}; // 0, 1, 2, ...
+    bool grid = false;
+    float gridX = 0.0f, gridY = 0.0f;
+    int columns = 0, rows = 0;
+    std::vector<std::uint32_t> cellStart; // columns * rows + 1
+    std::vector<std::uint8_t> cellSegments;
 };
+
+// The segments a sweep from (x, y) looking limit (squared, before
+// BeyondLimit's slack) around it must test, in outline order.
+struct SegmentSpan {
+    const std::uint8_t* begin;
+    const std::uint8_t* end;
+};
+
+SegmentSpan SegmentsNear(const PreparedOutline& o, float x, float y, float limit)
+{
+    const SegmentSpan all{o.every, o.every + std::max(o.segments, 0)};
+    if (!o.grid || !(limit * 1.001f + 0.001f < kGridLimit))
+        return all;
+    const float fx = (x - o.gridX) / kGridCell;
+    const float fy = (y - o.gridY) / kGridCell;
+    // Not a number: every segment, as the plain sweep would.
+    if (fx != fx || fy != fy)
+        return all;
+    // Off the grid: no segment within kGridReach.
+    if (!(fx >= 0.0f && fx < static_cast<float>(o.columns) && fy >= 0.0f && fy < static_cast<float>(o.rows)))
+        return SegmentSpan{o.every, o.every};
+    const int cell = static_cast<int>(fy) * o.columns + static_cast<int>(fx);
+    const std::uint8_t* list = o.cellSegments.data();
+    return SegmentSpan{list + o.cellStart[cell], list + o.cellStart[cell + 1]};
+}
+
+void BuildGrid(PreparedOutline& o)
+{
+    o.grid = false;
+    o.cellStart.clear();
+    o.cellSegments.clear();
+    if (o.segments <= 0)
+        return;
+    float minX = o.seg[0].minX, maxX = o.seg[0].maxX, minY = o.seg[0].minY, maxY = o.seg[0].maxY;
+    for (int i = 1; i < o.segments; ++i) {
+        minX = std::min(minX, o.seg[i].minX);
+        maxX = std::max(maxX, o.seg[i].maxX);
+        minY = std::min(minY, o.seg[i].minY);
+        maxY = std::max(maxY, o.seg[i].maxY);
+    }
+    const float spanX = (maxX - minX + 2.0f * kGridReach) / kGridCell;
+    const float spanY = (maxY - minY + 2.0f * kGridReach) / kGridCell;
+    // An outline too wide for the grid, or with points not numbers or
+    // infinite, is swept whole.
+    if (!(spanX >= 0.0f && spanY >= 0.0f && (spanX + 1.0f) * (spanY + 1.0f) <= kMaxGridCells))
+        return;
+    o.gridX = minX - kGridReach;
+    o.gridY = minY - kGridReach;
+    o.columns = static_cast<int>(spanX) + 1;
+    o.rows = static_cast<int>(spanY) + 1;
+    o.cellStart.reserve(static_cast<std::size_t>(o.columns * o.rows) + 1);
+    for (int r = 0; r < o.rows; ++r) {
+        for (int c = 0; c < o.columns; ++c) {
+            o.cellStart.push_back(static_cast<std::uint32_t>(o.cellSegments.size()));
+            const float x0 = o.gridX + static_cast<float>(c) * kGridCell - kGridReach;
+            const float y0 = o.gridY + static_cast<float>(r) * kGridCell - kGridReach;
+            const float x1 = x0 + kGridCell + 2.0f * kGridReach;
+            const float y1 = y0 + kGridCell + 2.0f * kGridReach;
+            for (int i = 0; i < o.segments; ++i) {
+                const OutlineSegment& s = o.seg[i];
+                if (s.minX <= x1 && s.maxX >= x0 && s.minY <= y1 && s.maxY >= y0)
+                    o.cellSegments.push_back(static_cast<std::uint8_t>(i));
+            }
+        }
+    }
+    o.cellStart.push_back(static_cast<std::uint32_t>(o.cellSegments.size()));
+    o.grid = true;
+}
 
 PreparedOutline s_outline;
 
@@ -135,7 +238,13 @@ const PreparedOutline& Outline()
         out.seg.lengthSq = SegmentLengthSq(out.seg);
         out.factor = g_CushionOutline[i].m_factor;
         out.height = 1.61f - out.factor;
+        out.minX = std::min(out.seg.x0, out.seg.x1);
+        out.maxX = std::max(out.seg.x0, out.seg.x1);
+        out.minY = std::min(out.seg.y0, out.seg.y1);
+        out.maxY = std::max(out.seg.y0, out.seg.y1);
+        o.every[i] = static_cast<std::uint8_t>(i);
     }
+    BuildGrid(o);
     return o;
 }
 
@@ -228,6 +337,7 @@ struct TraceSchedule {
     int next[kMaxCushionPoints] = {};
 
     bool Skips(int i) const { return next[i] > step; }
+    // distanceSq: the segment's from this step's point, or less.
     void Schedule(int i, float distanceSq, float reach)
     {
         const float ahead = (std::sqrt(distanceSq) - reach) / stepReach;
@@ -251,10 +361,18 @@ CushionContact Sweep(const PreparedOutline& outline, Vec3 p, Vec3 v, TraceSchedu
     const float reach = kTouchReach + std::sqrt(LengthSq3(v)) * 1.001f + 0.01f;
     const float reachSq = reach * reach;
     int found = -1;
-    for (int i = 0; i < outline.segments; ++i) {
+    const SegmentSpan near = SegmentsNear(outline, p.x, p.y, margin < reachSq ? margin : reachSq);
+    for (const std::uint8_t* at = near.begin; at != near.end; ++at) {
+        const int i = *at;
         if (schedule && schedule->Skips(i))
             continue;
         const OutlineSegment& seg = outline.seg[i];
+        const float boxSq = BoxDistanceSq(seg, p.x, p.y);
+        if (BeyondLimit(boxSq, reachSq) || BeyondLimit(boxSq, margin)) {
+            if (schedule)
+                schedule->Schedule(i, boxSq, reach);
+            continue;
+        }
         const float distanceSq = SegmentDistanceSq(seg.seg, p.x, p.y);
         if (schedule)
             schedule->Schedule(i, distanceSq, reach);
@@ -295,6 +413,19 @@ float DistanceSq(const PreparedOutline& outline, float x, float y)
     for (int i = 0; i < outline.segments; ++i)
         best = std::min(best, SegmentDistanceSq(outline.seg[i].seg, x, y));
     return best;
+}
+
+// Whether DistanceSq(outline, x, y) <= limit, without the segments that are
+// plainly farther.
+bool CushionWithin(const PreparedOutline& outline, float x, float y, float limit)
+{
+    const SegmentSpan near = SegmentsNear(outline, x, y, limit);
+    for (const std::uint8_t* at = near.begin; at != near.end; ++at) {
+        const OutlineSegment& seg = outline.seg[*at];
+        if (!BeyondLimit(BoxDistanceSq(seg, x, y), limit) && SegmentDistanceSq(seg.seg, x, y) <= limit)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -418,7 +549,7 @@ void Move(const PreparedOutline& outline, int i)
             if (b.m_velocity.z > 0.1f)
                 PlaySfx(3037, -1);
             // A ball pressed against a cushion stays where it is.
-            if (DistanceSq(outline, b.m_position.x, b.m_position.y) > 1.0f)
+            if (!CushionWithin(outline, b.m_position.x, b.m_position.y, 1.0f))
                 b.m_position.z = 1.0f;
         }
         if (b.m_velocity.x * b.m_velocity.x + b.m_velocity.y * b.m_velocity.y <= kStopSpeedSq
