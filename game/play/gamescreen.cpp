@@ -253,6 +253,7 @@ GameScreen::~GameScreen()
     g_BallCrossSprite.Free();
     g_StickTickSprite.Free();
     g_StickBallSprite.Free();
+    FreeStickHint();
     m_ghostBallSprite.Free();
     m_dotSprite.Free();
     m_scoreSprite.Free();
@@ -395,8 +396,15 @@ void GameScreen::UpdateHover()
     const bool mayAim = LocalPlayerMayAct() && !ComputerShoots();
     const std::uint32_t w = m_hover;
     std::uint32_t n = 0;
-    // The stick's keyboard stroke and the spin keys come with those
-    // controls; until then neither holds the word.
+    // The stick in keyboard stroke mode and the keyboard spin keep their
+    // control open whatever the mouse does.
+    if ((w & kHoverStick) && g_CueStick && g_CueStick->keyboardStroke)
+        return;
+    if ((w & kHoverQball) && m_spinKeys) {
+        std::uint32_t scratch = 0;
+        m_qballControl->hitTest(m_qballControl, &scratch);
+        return;
+    }
     if (g_MouseLeftDown && (w & kDragBits)) {
         if (!(w & kDragButtonBits))
             g_CursorShape = 3;
