@@ -143,8 +143,11 @@ std::vector<SpriteFrameImage> DrawQball(const HudRecipe& r)
     for (int k = 0; k < 5; ++k) {
         const float t = k / 4.0f;
         SpriteFrameImage f = BlankSpriteFrame(184, 150);
-        Face(f, Lerp(121, 18, t), 1, 183, Lerp(64, 146, t), 12, r.colour);
-        Ball(f, {Lerp(152, 100, t), Lerp(32, 74, t)}, Lerp(22, 56, t));
+        // The ball's centre lies under the spin crosshair's centre with the
+        // tip at the middle: (758, 25) closed, (732, 50) open, plus half the
+        // crosshair; a tip offset of 1 is 27.5 or 55 pixels.
+        Face(f, Lerp(120, 66, t), 1, 183, Lerp(62, 124, t), 12, r.colour);
+        Ball(f, {Lerp(147.5f, 127.5f, t), Lerp(29.5f, 61.5f, t)}, Lerp(26, 54, t));
         frames.push_back(std::move(f));
     }
     return frames;
