@@ -188,6 +188,8 @@ const ExpectedSprite kExpectedSprites[] = {
     {"chatbutton.kla", 3, 3},
     {"rankings.kla", 3, 3},
     {"standpat.kla", 3, 3},
+    {"spinner_up.kla", 4, 4}, // normal, hover, pressed, disabled
+    {"spinner_dn.kla", 4, 4},
 };
 
 int CountStrings(const char* text)
