@@ -87,6 +87,9 @@ bool HudButton::UpdateButton(bool toggle)
     const std::int32_t dim = toggle ? frames[on ? 2 : 0] : 0;
     if (hover) {
         sprite->Draw(x, y, 1.0f, lit, kBlendNormal, 1);
+        // Restored away behind the pointer: when it leaves, the dimmed
+        // picture is drawn again.
+        dirty = 1;
         return clicked;
     }
     if (dirty) {

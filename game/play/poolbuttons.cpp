@@ -78,6 +78,9 @@ void DrawHot(PoolButton& b, PoolHotZone& z, std::uint8_t restorePresent, DrawSta
             b.sprite->Draw(b.x, b.y, b.factor, f, kBlendNormal, 1);
             drawState(1);
         }
+        // The marked frames are restored away behind the pointer: when it
+        // leaves, the resting picture is drawn again.
+        z.dirty = 1;
         return;
     }
     if (!z.dirty)
