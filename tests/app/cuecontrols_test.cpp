@@ -200,6 +200,15 @@ TEST_F(CueControls, StickDraggedAndReleased_ShootsWithItsPower)
     EXPECT_EQ(g_CursorVisible, 1);
     EXPECT_EQ(g_CueStick->state, kStrokeShot);
     EXPECT_EQ(Plays(3008) + Plays(3009) + Plays(3010), 1);
+    // The balls roll: the controls are taken away, the spin with them.
+    g_TipOffset = {0.2f, 0.1f};
+    g_SpinCross.large = {760.0f, 40.0f};
+    m_match->RunFrames(2);
+    EXPECT_EQ(Screen().m_controlsActive, 0);
+    EXPECT_EQ(g_TipOffset.x, 0.0f);
+    EXPECT_EQ(g_TipOffset.y, 0.0f);
+    EXPECT_EQ(g_SpinCross.large.x, 732.0f);
+    EXPECT_EQ(g_SpinCross.small.y, 25.0f);
 }
 
 // Escape or a right click while the slider is dragged cancels: nothing is

@@ -10,6 +10,7 @@
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
 #include "game/view/present.h"
+#include "game/view/spans.h"
 #include "tests/app/game_screen_match.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,53 @@ TEST_F(PoolButtons, HotButton_DrawnOnceThenOnlyWhenHoveredCoveredOrForced)
     EXPECT_FALSE(frame(100, true, false));
     EXPECT_TRUE(frame(100, false, false));
     EXPECT_FALSE(frame(100, false, false));
+}
+
+// The score-icon zone: covered, its area is restored once; reset, it is
+// restored covered or not; a latch while it stands counts it as covered.
+TEST_F(PoolButtons, ScoreIconZone_RefreshResetAndLatch)
+{
+    Sprite icon;
+    icon.Load("ballcross.kla");
+    Sprite other;
+    other.Load("ballcross.kla");
+    PoolHotScoreIcon zone(300, 200, 320, 220, &icon, 300, 200);
+    PoolHotZone& base = zone;
+    // Whether the zone's area was marked for restoring (and presenting):
+    // the restore hands the flagged spans to the present lists, unowned.
+    const auto restoredRows = [] {
+        InitPresentSpans();
+        RestoreDirtySpans();
+        bool any = false;
+        for (int row = 200; row <= 220; ++row)
+            for (const PresentSpan* p = g_PresentRows[row]; p; p = p->next)
+                any = any || (!p->owner && p->x0 <= 320 && p->x1 >= 300);
+        InitPresentSpans();
+        return any;
+    };
+    restoredRows();
+    MarkSpriteFramePresent(&other, 300, 200, 0);
+    base.Track(false);
+    EXPECT_EQ(zone.covered, 1);
+    EXPECT_EQ(zone.dirty, 1);
+    EXPECT_TRUE(restoredRows());
+    MarkSpriteFramePresent(&other, 300, 200, 0);
+    base.Track(false); // still covered: not restored again
+    EXPECT_FALSE(restoredRows());
+    base.Track(false);
+    EXPECT_EQ(zone.covered, 0);
+
+    zone.latched = 1;
+    zone.dirty = 0;
+    base.Reset();
+    EXPECT_EQ(zone.latched, 0);
+    EXPECT_EQ(zone.dirty, 1);
+    EXPECT_TRUE(restoredRows());
+    zone.latched = 1;
+    zone.dirty = 0;
+    base.Latch();
+    EXPECT_EQ(zone.dirty, 1);
+    EXPECT_EQ(zone.covered, 1);
 }
 
 // A toggle clicked twice reports two clicks and ends as it began; a
