@@ -204,6 +204,8 @@ const ExpectedSprite kExpectedSprites[] = {
     {"ct_red.kla", 1, 1},
     {"ct_green.kla", 1, 1},
     {"ct_blue.kla", 1, 1},
+    {"spinner_up.kla", 4, 4}, // normal, hover, pressed, disabled
+    {"spinner_dn.kla", 4, 4},
 };
 
 int CountStrings(const char* text)
