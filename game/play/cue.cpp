@@ -41,6 +41,9 @@ CueStick* g_CueStick = nullptr;
 Vec2 g_TipOffset = {0.0f, 0.0f};
 std::uint8_t g_KeyUp = 0;
 std::uint8_t g_KeyDown = 0;
+std::uint8_t g_KeyEnter = 0;
+std::uint8_t g_KeyEscape = 0;
+std::uint8_t g_LeaveRequested = 0;
 
 namespace {
 
@@ -667,12 +670,22 @@ void HandleGameKeyDown(std::uint32_t key)
 {
     ++s_keys.downCalls;
     s_keys.lastDown = key;
+    if (key == plat::VK_RETURN)
+        g_KeyEnter = 1;
+    else if (key == plat::VK_ESCAPE)
+        g_KeyEscape = 1;
 }
 
 void HandleGameKeyUp(std::uint32_t key)
 {
     ++s_keys.upCalls;
     s_keys.lastUp = key;
+    if (key == plat::VK_RETURN) {
+        g_KeyEnter = 0;
+    } else if (key == plat::VK_ESCAPE) {
+        g_KeyEscape = 0;
+        g_LeaveRequested = 1;
+    }
 }
 
 const GameKeyRecord& GameKeysForTest()
@@ -683,4 +696,5 @@ const GameKeyRecord& GameKeysForTest()
 void ResetGameKeysForTest()
 {
     s_keys = {};
+    g_KeyEnter = g_KeyEscape = g_LeaveRequested = 0;
 }

@@ -119,3 +119,9 @@ std::uint32_t GameScreenHover();
 void SetGameScreenHoverForTest(std::uint32_t hover);
 extern std::uint8_t g_KeyUp;
 extern std::uint8_t g_KeyDown;
+// The popups' keys until the game keyboard lands: Enter and Escape held,
+// and the leave request an Escape release raises. The key handlers below
+// keep them; the rest of the keyboard is still only recorded.
+extern std::uint8_t g_KeyEnter;
+extern std::uint8_t g_KeyEscape;
+extern std::uint8_t g_LeaveRequested;

@@ -61,17 +61,22 @@ const ExpectedText kExpectedTexts[] = {
     {10026, 2},
     {6001, -1},
     {6002, -1},
+    {6003, -1},
+    {6004, -1},
     {6005, -1},
     {6006, 0},
     {6007, 0},
     {6008, 0},
     {6009, 0},
     {6010, 0},
+    {6011, -1},
     {6012, -1},
     {6013, -1},
     {6014, -1},
     {6029, -1},
     {6030, 0},
+    {6031, -1},
+    {6041, -1},
     {6043, 0},
     // The eight-ball game's rules texts.
     {7001, 0},
@@ -125,19 +130,15 @@ struct ExpectedSprite {
     std::uint32_t maxFrames;
 };
 const ExpectedSprite kExpectedSprites[] = {
-    {"scratchflash.kla", 1, 500},
-    {"foulflash.kla", 1, 500},
-    {"gameoverflash.kla", 1, 500},
-    {"nextplayerflash.kla", 1, 500},
-    {"shootagainflash.kla", 1, 500},
-    {"choosepocketflash.kla", 1, 500},
-    {"tiegameflash.kla", 1, 500},
-    {"fouledoutflash.kla", 1, 500},
-    {"balloffflash.kla", 1, 500},
+    {"scratchflash.kla", 1, 500}, {"foulflash.kla", 1, 500}, {"gameoverflash.kla", 1, 500},
+    {"nextplayerflash.kla", 1, 500}, {"shootagainflash.kla", 1, 500}, {"choosepocketflash.kla", 1, 500},
+    {"tiegameflash.kla", 1, 500}, {"fouledoutflash.kla", 1, 500}, {"balloffflash.kla", 1, 500},
     {"explosion.kla", 2, 1000}, // frame 0 and at least one more before the end
     {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
     {"font001.kla", 256, 256}, // a glyph per character code
-    {"font002.kla", 256, 256},
+    {"font002.kla", 256, 256}, {"generic.kla", 4, 4}, // the panels draw frame 3
+    {"generictip.kla", 4, 4}, {"results.kla", 4, 4}, {"genbutton1.kla", 3, 3}, // normal, hover, pressed
+    {"small_deck.kla", 1, 53}, // frame 0 no card
 };
 
 int CountStrings(const char* text)
