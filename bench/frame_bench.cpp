@@ -5,20 +5,30 @@
 // buffer, so an optimisation that changes the picture shows at once. The
 // present of the frame joins the loop when the display has one.
 //
+// The game screen's HUD at rest: its controls closed, the mouse over the
+// table, nothing passing over them: the per-frame cost of the screen's
+// update and draw (with the restore and the present lists of the frame).
+//
 // Also the textured background pass of the built eight-ball table from each
 // of its presets (drawn once per view, not per frame), labelled with a hash
 // of the picture; and the frame while the player aims, the cue's picture
 // built anew every frame by either renderer.
+#include "game/app/frontendsetup.h"
 #include "game/core/balls.h"
 #include "game/core/balltexture.h"
 #include "game/core/geometry.h"
+#include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/play/cue.h"
+#include "game/play/gamescreen.h"
 #include "game/view/camera.h"
+#include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "game/view/rails.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "platform/path.h"
+#include "rigkit/volume.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/table_scene.h"
 
@@ -55,6 +65,52 @@ void BM_FrameOfSprites(benchmark::State& state)
     state.SetLabel(text);
 }
 BENCHMARK(BM_FrameOfSprites)->ArgNames({"rgb565", "spansRanOut"})->ArgsProduct({{0, 1}, {0, 1}});
+
+void BM_HudAtRest(benchmark::State& state)
+{
+    static const bool mounted = [] {
+        InstallFrontEnd();
+        const std::string dir = plat::ToDosPath(CLACKTON_GAME_DIR);
+        return RKMountVolume((dir + "\\volumes\\common.rkv").c_str(), 8) == 0;
+    }();
+    if (!mounted) {
+        state.SkipWithError("no common volume");
+        return;
+    }
+    testsupport::MemoryScreen screen(false);
+    testsupport::PaintBackground(screen);
+    InitDirtySpans();
+    InitPresentSpans();
+    GameConfig game;
+    game.GameID = 1;
+    g_CurrentGame = &game;
+    g_MousePos = {400.0f, 300.0f};
+    g_GameScreen = new GameScreen;
+    g_GameScreen->m_quickTipsPending = 0;
+    auto frame = [] {
+        RestoreDirtySpans();
+        g_GameScreen->Update();
+        g_GameScreen->Draw();
+    };
+    frame();
+    for (auto _ : state) {
+        // A present starts the lists afresh; not the screen's cost.
+        state.PauseTiming();
+        InitPresentSpans();
+        state.ResumeTiming();
+        frame();
+        benchmark::ClobberMemory();
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "hash=%016" PRIx64, screen.BackHash());
+    state.SetLabel(text);
+    delete g_GameScreen;
+    g_GameScreen = nullptr;
+    g_CurrentGame = nullptr;
+    FreeDirtySpans();
+    FreePresentSpans();
+}
+BENCHMARK(BM_HudAtRest);
 
 bool TableLoaded()
 {

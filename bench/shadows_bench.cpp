@@ -10,6 +10,7 @@
 #include "game/view/halo.h"
 #include "game/view/present.h"
 #include "game/view/rails.h"
+#include "game/view/shaders.h"
 #include "game/view/shadows.h"
 #include "game/view/spans.h"
 #include "game/view/sprite.h"

@@ -48,6 +48,7 @@ struct DisplayState {
     std::set<DisplaySurface*> surfaces;
     std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(kDisplayWidth * kDisplayHeight, 0);
     bool presented = false;
+    std::uint64_t presents = 0;
     int lastRows = 0;
     bool paced = true;
     Clock::time_point deadline{};
@@ -245,6 +246,7 @@ void Finish(const std::uint8_t* changed, int count)
 {
     DisplayState& d = D();
     d.presented = true;
+    ++d.presents;
     d.lastRows = count;
     if (d.showAgain || std::find(changed, changed + kDisplayHeight, 1) != changed + kDisplayHeight)
         Show(changed);
@@ -446,15 +448,25 @@ void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* chang
 
 void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format)
 {
+    std::uint8_t all[kDisplayHeight];
+    std::fill(all, all + kDisplayHeight, std::uint8_t{1});
+    PresentFrameRows(pixels, pitchPixels, format, all);
+}
+
+void PresentFrameRows(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format,
+    const std::uint8_t* changedRows)
+{
     std::uint8_t rows[kDisplayHeight] = {};
     int count = 0;
-    if (pixels && pitchPixels >= kDisplayWidth && ValidFormat16(format)) {
+    if (pixels && changedRows && pitchPixels >= kDisplayWidth && ValidFormat16(format)) {
         for (int y = 0; y < kDisplayHeight; ++y) {
+            if (!changedRows[y])
+                continue;
             rows[y] = ConvertChangedRow(
                 reinterpret_cast<const std::uint8_t*>(pixels + static_cast<std::size_t>(y) * pitchPixels),
                 format, y);
+            ++count;
         }
-        count = kDisplayHeight;
     }
     Finish(rows, count);
 }
@@ -465,6 +477,11 @@ bool ReadPresentedFrame(std::vector<std::uint32_t>& out)
         return false;
     out = D().shown;
     return true;
+}
+
+std::uint64_t DisplayPresentCount()
+{
+    return D().presents;
 }
 
 int WindowShowsForTest()

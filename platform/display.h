@@ -66,10 +66,16 @@ DisplayFormat SurfaceFormat(const DisplaySurface* surface);
 void PresentPrimaryRows(const DisplaySurface* primary, const std::uint8_t* changedRows);
 // Shows a whole 800 x 600 frame of 16-bit pixels in the given format.
 void PresentFrame(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format);
+// The same for the rows of such a frame whose flag is set (kDisplayHeight
+// flags).
+void PresentFrameRows(const std::uint16_t* pixels, int pitchPixels, const DisplayFormat& format,
+    const std::uint8_t* changedRows);
 
 // What the screen shows: the last presented 800 x 600 picture as 0x00RRGGBB
 // pixels, row by row; false before the first present.
 bool ReadPresentedFrame(std::vector<std::uint32_t>& out);
+// Presents since the program started, of every kind.
+std::uint64_t DisplayPresentCount();
 // Rows the last present brought to the screen.
 int LastPresentedRowCount();
 // Times the window was shown the picture since the display was reset.

@@ -19,6 +19,33 @@ int Kerning(FT_Face face, FT_UInt previous, FT_UInt glyph)
     return static_cast<int>(kern.x >> 6);
 }
 
+// A face set to a pixel height, closed with its library at the end.
+struct SizedFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+
+    bool Open(const std::string& fontPath, int pixelHeight, std::string* error)
+    {
+        if (FT_Init_FreeType(&library) != 0) {
+            *error = "FreeType did not start";
+            return false;
+        }
+        if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+            *error = "cannot read the font " + fontPath;
+            return false;
+        }
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
+        return true;
+    }
+    ~SizedFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
 } // namespace
 
 std::string SystemFontPath(const std::string& fileName)
@@ -29,18 +56,10 @@ std::string SystemFontPath(const std::string& fileName)
 bool RenderTextLine(const std::string& fontPath, int pixelHeight, const std::vector<std::uint32_t>& codes,
     TextCoverage* out, std::string* error)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        *error = "FreeType did not start";
+    SizedFace sized;
+    if (!sized.Open(fontPath, pixelHeight, error))
         return false;
-    }
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
-        FT_Done_FreeType(library);
-        *error = "cannot read the font " + fontPath;
-        return false;
-    }
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
+    const FT_Face face = sized.face;
     const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     const int descent = static_cast<int>(-(face->size->metrics.descender >> 6));
 
@@ -83,9 +102,37 @@ bool RenderTextLine(const std::string& fontPath, int pixelHeight, const std::vec
         }
         pen += static_cast<int>(g->advance.x >> 6);
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     *out = std::move(mask);
+    return true;
+}
+
+bool RenderGlyph(const std::string& fontPath, int pixelHeight, std::uint32_t codePoint, GlyphCoverage* out,
+    std::string* error)
+{
+    SizedFace sized;
+    if (!sized.Open(fontPath, pixelHeight, error))
+        return false;
+    const FT_Face face = sized.face;
+    GlyphCoverage glyph;
+    glyph.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    glyph.descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        glyph.present = true;
+        glyph.width = static_cast<int>(bm.width);
+        glyph.height = static_cast<int>(bm.rows);
+        glyph.left = g->bitmap_left;
+        glyph.top = g->bitmap_top;
+        glyph.advance = static_cast<int>(g->advance.x >> 6);
+        glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
+        for (unsigned int row = 0; row < bm.rows; ++row)
+            for (unsigned int col = 0; col < bm.width; ++col)
+                glyph.coverage[row * bm.width + col]
+                    = bm.buffer[row * static_cast<unsigned int>(bm.pitch) + col];
+    }
+    *out = std::move(glyph);
     return true;
 }
 

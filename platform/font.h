@@ -25,4 +25,23 @@ std::string SystemFontPath(const std::string& fileName);
 bool RenderTextLine(const std::string& fontPath, int pixelHeight,
     const std::vector<std::uint32_t>& codePoints, TextCoverage* out, std::string* error);
 
+// One glyph and its metrics at a pixel height: coverage 0..255 of its
+// bitmap, row by row from the top; left and top place the bitmap from the
+// pen on the baseline (top counts upward); ascent and descent are the
+// face's at that size. A code point without a glyph has an empty bitmap.
+struct GlyphCoverage {
+    bool present = false;
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    int advance = 0;
+    int ascent = 0;
+    int descent = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+bool RenderGlyph(const std::string& fontPath, int pixelHeight, std::uint32_t codePoint, GlyphCoverage* out,
+    std::string* error);
+
 } // namespace plat

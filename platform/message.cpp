@@ -1,5 +1,6 @@
 // The message queue: host events turned into messages and routed to
 // windows, posting and sending, the pump's peek and wait, timers and paints.
+#include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/instance.h"
 #include "platform/msgbox.h"
@@ -540,6 +541,7 @@ void ResetWindowsForTest()
     s.metrics.clear();
     s.cursorPos = Point{};
     s.cursor = IDC_ARROW;
+    ForgetGdiWindowsForTest();
 }
 
 } // namespace plat

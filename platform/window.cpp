@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/instance.h"
 #include "platform/keys.h"
@@ -812,6 +813,7 @@ HDC BeginPaint(HWND hwnd, PaintInfo* info)
 
 bool EndPaint(HWND hwnd, const PaintInfo*)
 {
+    GdiFlush();
     return W(hwnd) != nullptr;
 }
 
@@ -823,6 +825,7 @@ HDC GetDC(HWND hwnd)
 
 int ReleaseDC(HWND hwnd, HDC dc)
 {
+    GdiFlush();
     return W(hwnd) && dc ? 1 : 0;
 }
 

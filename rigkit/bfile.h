@@ -5,6 +5,7 @@
 // with lengths patched when a block ends. Also the compressed blocks that
 // store a run of bytes as they are or LZ-packed.
 
+#include "rigkit/byteorder.h"
 #include "rigkit/file.h"
 
 #include <cstdint>
@@ -88,6 +89,34 @@ private:
     // Where the open blocks start; bit 31 marks one that received a child.
     std::uint32_t m_starts[kRKBlockMaxDepth] = {};
     ReadState m_read;
+};
+
+// Little-endian fields read one by one off a file's position, for the
+// readers of block payloads; a short read gives zeros and clears ok.
+struct RKFieldReader {
+    RKFile& file;
+    bool ok = true;
+
+    bool Bytes(void* out, std::uint32_t size)
+    {
+        if (ok && file.Read(out, size) != size)
+            ok = false;
+        return ok;
+    }
+    std::uint16_t U16()
+    {
+        std::uint8_t b[2] = {};
+        Bytes(b, 2);
+        return RKLoadU16(b);
+    }
+    std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+    std::uint32_t U32()
+    {
+        std::uint8_t b[4] = {};
+        Bytes(b, 4);
+        return RKLoadU32(b);
+    }
+    void Skip(int bytes) { file.Seek(bytes, 1); }
 };
 
 // Deletes a file on disk (old-form path).

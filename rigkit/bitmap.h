@@ -1,8 +1,13 @@
 #pragma once
 // The bitmap record shared by the bitmap tables, the buffers' draws and the
-// text controls.
+// text controls, and the bitmap tables: the bitmaps of one bitmap block file
+// or Windows .bmp, shared by name and read lazily.
+
+#include "rigkit/resource.h"
 
 #include <cstdint>
+
+class RKBFile;
 
 struct RKBitmap {
     std::int16_t width = 0; // pixels
@@ -16,3 +21,96 @@ struct RKBitmap {
     // 16-bit buffers; null when the table has no palette.
     const std::uint16_t* remap = nullptr;
 };
+
+// Creation flags of a bitmap table.
+inline constexpr std::uint32_t kRKBitmapOnDemand = 0x001; // a request reads that bitmap only
+inline constexpr std::uint32_t kRKBitmapReadAll = 0x002; // every bitmap read at creation
+inline constexpr std::uint32_t kRKBitmapApplyMap = 0x004; // 8-bit pixels through "MAP:"
+inline constexpr std::uint32_t kRKBitmapNoPalette = 0x008;
+inline constexpr std::uint32_t kRKBitmapIgnoreMap = 0x010;
+inline constexpr std::uint32_t kRKBitmapNoOffsets = 0x020; // on-demand offsets from the file
+inline constexpr std::uint32_t kRKBitmapKeepRel = 0x040;
+inline constexpr std::uint32_t kRKBitmapReadHeader = 0x080; // fails without bitmaps
+inline constexpr std::uint32_t kRKBitmapKeepOpen = 0x100; // only with kRKBitmapOnDemand
+
+// Bitmap block file versions the tables read.
+inline constexpr std::uint16_t kRKBitmapFileVersion = 1001;
+// Where a version-1001 file that begins with "INF:" keeps its offset table.
+inline constexpr std::uint32_t kRKBitmapOffsetTableAt = 14;
+// No picture of the game comes near this; damaged sizes never allocate more.
+inline constexpr std::uint32_t kRKBitmapMaxBytes = 16u << 20;
+
+// The colours of an 8-bit table and their 5-5-5 forms, entries red in the
+// lowest byte, then green, blue and flags. Kept here until the tables hold
+// the library palette, whose colour table is built the same way.
+struct RKBitmapColours {
+    std::uint32_t entries[256] = {};
+    std::uint16_t colourTable[256] = {};
+    void BuildColourTable();
+};
+
+class RKBitmapTable : public RKResource {
+public:
+    // The table of that file, shared by name (one more reference when it
+    // stands on the resource list already); null when the kept-open file
+    // cannot be opened or kRKBitmapReadHeader finds no bitmap.
+    static RKBitmapTable* Load(const char* fileName, std::uint32_t flags);
+    // Sets the flags word every table RKAnim::Load creates starts with (1:
+    // bitmaps read on demand); answers the previous word.
+    static std::uint32_t SetAnimFlags(std::uint32_t flags);
+
+    // Bitmap index, its pixels read when absent (they may still be null when
+    // reading failed); null out of range. -1 reads every bitmap, -2 the
+    // header (and, unless reading on demand, every bitmap); both answer null.
+    RKBitmap* Get(std::int32_t index);
+    // Frees the pixels of bitmap index, or of every bitmap for -1; the
+    // records stay and Get reads them again.
+    void Unload(std::int32_t index);
+    // One reference less; at the last one the table is destroyed (true).
+    virtual bool Delete();
+    virtual void Reserved(int) { }
+
+    // The readers behind Get.
+    void ReadBlockFile(bool onDemand);
+    void ReadBmp();
+    bool ReadBitmap(std::int32_t index);
+
+    RKBFile* m_file = nullptr; // kept open with kRKBitmapKeepOpen
+    std::int32_t m_count = 0;
+    std::int32_t m_bytesPerPixel = 0;
+    std::uint32_t m_flags = 0;
+    RKBitmap* m_bitmaps = nullptr;
+    RKBitmapColours* m_palette = nullptr;
+    std::uint8_t* m_map = nullptr; // 256 bytes of "MAP:"
+    std::uint32_t* m_offsets = nullptr;
+    std::uint8_t* m_rel = nullptr; // count x 8 bytes of "REL:"
+    std::int32_t m_version = 0;
+
+private:
+    friend class RKAnim;
+    RKBitmapTable() = default;
+    ~RKBitmapTable() override = default;
+    void Clear();
+    bool OpenFile(RKBFile& own, RKBFile** file);
+    void ApplyMapAndPalette(RKBitmap& bitmap);
+    void ReadRel(RKBFile& file);
+
+    bool m_fromBmp = false;
+    // Where the file's offset table begins, for on-demand reads without one.
+    std::uint32_t m_offsetTableAt = kRKBitmapOffsetTableAt;
+    static std::uint32_t s_animFlags;
+};
+
+// Reads one pixel record (u16 width, u16 height, a compressed block) at the
+// file position into bitmap, whose bytesPerPixel is set. The pixels are
+// allocated zero-filled and never written past their size; rows stored
+// without padding are spread to the stride. False when the sizes are
+// refused, memory runs out (the record is zeroed then) or the block does not
+// unpack (the pixels stay zero).
+bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm);
+// Each pixel byte of an 8-bit bitmap's area through table; nothing when
+// either is null.
+void RKRemapBitmap(RKBitmap* bitmap, const std::uint8_t* table);
+// Exchanges row i with row rows-1-i, the first rowBytes bytes of rows lying
+// stride bytes apart.
+void RKFlipRows(std::uint8_t* pixels, int rowBytes, int rows, int stride);

@@ -8,6 +8,10 @@ void RKInput::Update()
 {
 }
 
+void RKInput::ForgetBuffer(RKBuffer*)
+{
+}
+
 int RKSetCursor(int, int)
 {
     return 0;

@@ -1,11 +1,13 @@
-// The sprite maker: spritegen <flashes.txt> <out folder> [<preview folder>].
-// With --panels first, the panel recipes instead: spritegen --panels
-// <panels.txt> <out folder> [<preview folder>].
-// Writes every flash banner of the recipes, explosion.kla and cursor.kla;
+// The sprite maker: spritegen <flashes.txt> <controls.txt> <out folder>
+// [<preview folder>]. Writes every flash banner of the recipes, every HUD
+// control and button of the control recipes, explosion.kla and cursor.kla;
 // with a preview folder, a PNG of a telling frame of each over the cloth,
 // and cursor_frames.png: every pointer frame as a match shows it.
+// With --panels first, the panel recipes instead: spritegen --panels
+// <panels.txt> <out folder> [<preview folder>].
 
 #include "tools/lib/draw2d.h"
+#include "tools/lib/hud_art.h"
 #include "tools/lib/kla_writer.h"
 #include "tools/lib/panel_art.h"
 #include "tools/lib/sprite_art.h"
@@ -92,8 +94,9 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--panels")
         return MakePanels(argc, argv);
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: spritegen <flashes.txt> <out folder> [<preview folder>]\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(
+            stderr, "usage: spritegen <flashes.txt> <controls.txt> <out folder> [<preview folder>]\n");
         return 1;
     }
     const std::optional<std::string> text = plat::ReadWholeFile(argv[1]);
@@ -103,11 +106,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], error.empty() ? "cannot read" : error.c_str());
         return 1;
     }
-    const std::string dir = argv[2];
-    const std::string preview = argc == 4 ? argv[3] : "";
+    const std::optional<std::string> controlText = plat::ReadWholeFile(argv[2]);
+    std::vector<writers::HudRecipe> controls;
+    if (!controlText || !writers::ParseHudRecipes(*controlText, &controls, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
+    const std::string dir = argv[3];
+    const std::string preview = argc == 5 ? argv[4] : "";
     for (const writers::FlashRecipe& r : recipes) {
         std::vector<writers::SpriteFrameImage> frames;
         if (!writers::DrawFlash(r, &frames, &error)) {
+            std::fprintf(stderr, "spritegen: %s: %s\n", r.name.c_str(), error.c_str());
+            return 1;
+        }
+        if (!WriteSprite(dir, preview, r.name, frames, frames.size() - 1))
+            return 1;
+    }
+    for (const writers::HudRecipe& r : controls) {
+        std::vector<writers::SpriteFrameImage> frames;
+        if (!writers::DrawHudSprite(r, &frames, &error)) {
             std::fprintf(stderr, "spritegen: %s: %s\n", r.name.c_str(), error.c_str());
             return 1;
         }

@@ -25,6 +25,24 @@
 
 #include <cmath>
 
+void DrawMatchFrame(bool first)
+{
+    RestoreDirtySpans();
+    if (first)
+        RedrawTable();
+    RenderBalls();
+    if (g_CueStick)
+        HandleCueInput(g_CueStick);
+    if (g_GameScreen)
+        g_GameScreen->Update();
+    DrawFrameRate();
+    UpdateChatDisplay();
+    DrawCursor();
+    if (g_GameScreen)
+        g_GameScreen->Draw();
+    g_PresentFrame(1);
+}
+
 void RunGameLoop()
 {
     // The simulation must be single precision, bit for bit alike on every
@@ -58,22 +76,8 @@ void RunGameLoop()
             // input, clock and logic are sampled twice per drawn frame.
             ++iteration;
             if (iteration & 1u) {
-                RestoreDirtySpans();
-                if (firstDrawn) {
-                    RedrawTable();
-                    firstDrawn = false;
-                }
-                RenderBalls();
-                if (g_CueStick)
-                    HandleCueInput(g_CueStick);
-                if (g_GameScreen)
-                    g_GameScreen->Update();
-                DrawFrameRate();
-                UpdateChatDisplay();
-                DrawCursor();
-                if (g_GameScreen)
-                    g_GameScreen->Draw();
-                g_PresentFrame(1);
+                DrawMatchFrame(firstDrawn);
+                firstDrawn = false;
             }
 
             RKSound::Service();

@@ -35,6 +35,7 @@ namespace {
 std::function<void()> s_startHook;
 
 constexpr std::uint32_t kTextGameMissing = 6010;
+constexpr std::uint32_t kTextOutOfMemory = 6006;
 constexpr std::uint32_t kTipsBase = 3000;
 constexpr const char* kTipsFile = "tips.rkt";
 constexpr std::uint32_t kBotNameTexts[3] = {10004, 10005, 10006};
@@ -117,6 +118,9 @@ void StartGame()
     g_InGame = true;
     ShowSystemCursor(false);
     g_GameScreen = new (std::nothrow) GameScreen;
+    // Every part of the match's loop expects the screen: without it the
+    // match cannot go on.
+    FatalErrorBoxText(g_GameScreen == nullptr, RKText::GetString(kTextOutOfMemory));
     if (g_SoundManager)
         g_SoundManager->StartGameSounds();
     if (s_startHook)

@@ -3,6 +3,7 @@
 #include "game/core/errorbox.h"
 #include "game/core/frontend.h"
 #include "game/core/logicdll.h"
+#include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
@@ -10,6 +11,7 @@
 #include "platform/path.h"
 #include "platform/settings.h"
 #include "rigkit/anim.h"
+#include "rigkit/bitmap.h"
 #include "rigkit/dirlist.h"
 #include "rigkit/file.h"
 #include "rigkit/input.h"
@@ -646,6 +648,9 @@ void FreeGameCatalogue()
     TraceStartup("FreeGameCatalogue");
     while (GameConfig* game = g_GameCatalogue) {
         g_GameCatalogue = game->next;
+        // The last match's game goes with the catalogue.
+        if (g_CurrentGame == game)
+            g_CurrentGame = nullptr;
         ReleaseAnim(game->anim);
         delete game;
     }

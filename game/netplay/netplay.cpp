@@ -127,6 +127,18 @@ void SendAwayFlag(std::uint8_t away)
     s_calls.lastAway = away;
 }
 
+void SendResign()
+{
+}
+
+void SendPass()
+{
+}
+
+void SendRulesEvent()
+{
+}
+
 void EndNetGame(std::uint8_t)
 {
 }

@@ -72,6 +72,12 @@ void UpdateChatKeys();
 // 1 while the main window is deactivated; also kept in the local slot.
 void SendAwayFlag(std::uint8_t away);
 
+// The local player resigns, passes the turn, or raised the rules' own
+// action; sent to the other players.
+void SendResign();
+void SendPass();
+void SendRulesEvent();
+
 // Resets the network match, kills the main window's network timer and,
 // with leave set, leaves the lobby game.
 void EndNetGame(std::uint8_t leave);

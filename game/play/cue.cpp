@@ -39,16 +39,16 @@
 
 CueStick* g_CueStick = nullptr;
 Vec2 g_TipOffset = {0.0f, 0.0f};
-std::uint8_t g_KeyUp = 0;
-std::uint8_t g_KeyDown = 0;
-std::uint8_t g_KeyEnter = 0;
-std::uint8_t g_KeyEscape = 0;
-std::uint8_t g_LeaveRequested = 0;
 
 namespace {
 
 GameKeyRecord s_keys;
-std::uint32_t s_hover = 0;
+
+// The game screen's hover word: which control or aid is under the mouse.
+std::uint32_t GameScreenHover()
+{
+    return g_GameScreen ? g_GameScreen->m_hover : 0;
+}
 
 // A tip further out than this (1.85 (x^2 + y^2) > 1) is a miscue.
 constexpr float kTipScale = 1.85f;
@@ -285,7 +285,7 @@ void DrawCuePicture(CueStick* cue, std::uint32_t hover)
     g_SpriteHighlight = PaletteColour(kHighlightColour);
     if (!g_CueSprite.m_valid)
         return;
-    const std::uint8_t mode = (hover & kHoverCuePicture) != 0 && !g_MouseLeftDown ? 2 : 0;
+    const std::uint8_t mode = (hover & kHoverCue) != 0 && !g_MouseLeftDown ? 2 : 0;
     g_CueSprite.Draw(g_CueSprite.m_x, g_CueSprite.m_y, 1.0f, 0, mode, 1);
 }
 
@@ -510,7 +510,7 @@ void HandleCueInput(CueStick* cue)
     } else if (!(wasKeyboard && (up || down))) {
         acting = false;
     }
-    if (acting && !((hover == 0 || (hover & kHoverStickControl) != 0) && mayStroke))
+    if (acting && !((hover == 0 || (hover & kHoverStick) != 0) && mayStroke))
         acting = false;
     if (acting)
         FollowStroke(cue, y, hover);
@@ -651,16 +651,6 @@ void DrawCueStick(CueStick* cue)
         cue->state = kStrokeCueBuilt;
 }
 
-std::uint32_t GameScreenHover()
-{
-    return g_GameScreen ? s_hover : 0;
-}
-
-void SetGameScreenHoverForTest(std::uint32_t hover)
-{
-    s_hover = hover;
-}
-
 void ResetStrokeInputForTest()
 {
     s_stroke = StrokeInput{};
@@ -684,7 +674,7 @@ void HandleGameKeyUp(std::uint32_t key)
         g_KeyEnter = 0;
     } else if (key == plat::VK_ESCAPE) {
         g_KeyEscape = 0;
-        g_LeaveRequested = 1;
+        g_LeaveRequest = 1;
     }
 }
 
@@ -696,5 +686,5 @@ const GameKeyRecord& GameKeysForTest()
 void ResetGameKeysForTest()
 {
     s_keys = {};
-    g_KeyEnter = g_KeyEscape = g_LeaveRequested = 0;
+    g_KeyEnter = g_KeyEscape = g_LeaveRequest = 0;
 }

@@ -107,21 +107,3 @@ void ResetGameKeysForTest();
 // Test seam: the stroke input as it starts a match (engaged, nothing armed,
 // no samples).
 void ResetStrokeInputForTest();
-
-// ---- Until the game screen lands ----
-// What the stroke reads of the game screen: its hover word and the game
-// keyboard's held Up and Down bytes. Stand-ins the screen will own; until
-// then nobody sets them but tests.
-inline constexpr std::uint32_t kHoverStickControl = 0x10;
-inline constexpr std::uint32_t kHoverCuePicture = 0x1000000;
-inline constexpr std::uint32_t kHoverBallDrag = 0x8000000;
-std::uint32_t GameScreenHover();
-void SetGameScreenHoverForTest(std::uint32_t hover);
-extern std::uint8_t g_KeyUp;
-extern std::uint8_t g_KeyDown;
-// The popups' keys until the game keyboard lands: Enter and Escape held,
-// and the leave request an Escape release raises. The key handlers below
-// keep them; the rest of the keyboard is still only recorded.
-extern std::uint8_t g_KeyEnter;
-extern std::uint8_t g_KeyEscape;
-extern std::uint8_t g_LeaveRequested;

@@ -1,10 +1,30 @@
 #include "game/play/gamescreen.h"
 
+#include "game/core/catalogue.h"
 #include "game/core/flashes.h"
 #include "game/core/hostservices.h"
+#include "game/core/inputstate.h"
 #include "game/core/logicclock.h"
-#include "game/view/camera.h"
+#include "game/core/match.h"
+#include "game/core/netstate.h"
+#include "game/core/physics.h"
+#include "game/core/poolmatch.h"
+#include "game/core/prefs.h"
+#include "game/core/startup.h"
+#include "game/core/util.h"
+#include "game/netplay/netplay.h"
+#include "game/play/cuecontrols.h"
+#include "game/play/hotsprite.h"
+#include "game/play/hudbutton.h"
+#include "game/play/popups.h"
+#include "game/play/sidecontrols.h"
+#include "game/view/cursor.h"
 #include "game/view/fonts.h"
+#include "game/view/spancollector.h"
+#include "game/view/spans.h"
+#include "game/view/tableobjects.h"
+#include "rigkit/file.h"
+#include "rigkit/text.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,6 +34,16 @@ GameScreen* g_GameScreen = nullptr;
 Sprite* g_NamePlates[4] = {nullptr, nullptr, nullptr, nullptr};
 std::uint8_t g_ShotGuideDirty = 0;
 std::uint8_t g_HudRedrawAll = 0;
+std::int8_t g_HelpItem = -1;
+std::uint8_t g_KeyLeft = 0;
+std::uint8_t g_KeyRight = 0;
+std::uint8_t g_KeyUp = 0;
+std::uint8_t g_KeyDown = 0;
+std::uint8_t g_KeyEnter = 0;
+std::uint8_t g_KeySpace = 0;
+std::uint8_t g_KeyEscape = 0;
+std::uint8_t g_LeaveRequest = 0;
+CursorRest g_CursorRest;
 float g_AimTarget[3] = {0.0f, 0.0f, 1.0f};
 std::uint32_t g_PopupOpen = 0;
 std::uint16_t g_PopupPage = 0;
@@ -21,6 +51,113 @@ std::uint16_t g_PopupPage = 0;
 namespace {
 
 constexpr std::uint32_t kMessageLifeMs = 5000;
+constexpr std::uint32_t kCommonTextBase = 1000;
+constexpr std::uint32_t kTooltipTextBase = 5000;
+constexpr std::uint32_t kTipsTextBase = 3000;
+constexpr std::uint32_t kLeaveQuestion = 6012;
+constexpr std::uint32_t kTipNextLabel = 10002;
+constexpr std::uint32_t kTipDoneLabel = 10003;
+constexpr std::uint16_t kNetStatusTip = 4;
+constexpr int kRankingsPage = 5;
+
+// A drag that started on one of these keeps the hover word on it.
+constexpr std::uint32_t kDragBits = 0xF7008218;
+// ... of which these are buttons, not something dragged.
+constexpr std::uint32_t kDragButtonBits = 0xE4008200;
+// A control under the mouse: the table's own targets give way.
+constexpr std::uint32_t kControlBits = 0xA4008638;
+constexpr std::uint32_t kTableTargetBits
+    = kHoverCue | kHoverGhostBall | kHoverBallDrag | kHoverBallInHand | kHoverTargetPick;
+// The HUD buttons show while one of these is under the mouse or the left
+// button is up.
+constexpr std::uint32_t kHudButtonBits = 0xA4008000;
+
+bool CardGame()
+{
+    return g_CurrentGame && (g_CurrentGame->GameID == 7 || g_CurrentGame->GameID == 15);
+}
+
+// A computer player that shoots: the attract demo, or the current player
+// when it is a computer player.
+bool ComputerShoots()
+{
+    return g_Prefs.AttractDemo != 0 || IsComputerPlayer(g_Match.m_currentPlayer);
+}
+
+bool LowMemoryPictures()
+{
+    return g_Prefs.AttractDemo != 0 || g_Prefs.ForceLowMemory != 0;
+}
+
+HotSprite* MakeControl(const char* file, std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
+    std::int32_t right, std::int32_t bottom, std::uint16_t frameTime, float idleFactor, std::uint32_t bit,
+    HotSpriteStep step, HotSpriteHitTest hitTest, HotSpriteHide hide)
+{
+    HotSprite* c = new HotSprite(file, LowMemoryPictures());
+    c->drawX = x;
+    c->drawY = y;
+    c->hitRect[0] = left;
+    c->hitRect[1] = top;
+    c->hitRect[2] = right;
+    c->hitRect[3] = bottom;
+    c->frameTime = frameTime;
+    c->idleFactor = idleFactor;
+    c->controlBit = bit;
+    c->keepMask = kHotKeepMask;
+    c->step = step;
+    c->hitTest = hitTest;
+    c->hide = hide;
+    return c;
+}
+
+template <class T> void DeleteControl(T*& c)
+{
+    delete c;
+    c = nullptr;
+}
+
+// The soft dot of the shot guide and the strike-through bar of the score
+// panel, both through the span collector.
+void BuildDotSprite(Sprite& dot)
+{
+    static constexpr std::uint8_t kDot[5][5] = {{0, 26, 64, 26, 0}, {26, 89, 127, 89, 26},
+        {64, 127, 255, 127, 64}, {26, 89, 127, 89, 26}, {0, 26, 64, 26, 0}};
+    g_SpanCollector.Reset(5);
+    for (std::uint16_t row = 0; row < 5; ++row)
+        for (std::uint16_t x = 0; x < 5; ++x)
+            if (kDot[row][x])
+                g_SpanCollector.AddAlphaPixel(x, row, kDot[row][x], 0);
+    g_SpanCollector.BuildSprite(0, 0, 5, 5);
+    if (g_SpanCollector.m_result)
+        dot.TakeOver(*g_SpanCollector.m_result);
+}
+
+void BuildTurnBarSprite(Sprite& bar)
+{
+    g_SpanCollector.Reset(2);
+    for (std::uint16_t row = 0; row < 2; ++row)
+        for (std::uint16_t x = 0; x < 20; ++x)
+            g_SpanCollector.AddPixel(x, row, 0);
+    // As wide as its pixels: the blitter trusts a box on the screen.
+    g_SpanCollector.BuildSprite(0, 0, 20, 2);
+    if (g_SpanCollector.m_result)
+        bar.TakeOver(*g_SpanCollector.m_result);
+}
+
+bool AllPeersReady()
+{
+    if (!g_NetworkMode)
+        return true;
+    for (const NetPlayerSlot& slot : g_NetPlayerSlots)
+        if (slot.playerId != 0 && slot.status != kNetStatusReadyForShot)
+            return false;
+    return true;
+}
+
+bool PopupShown()
+{
+    return g_PopupOpen != 0 || g_PopupPage != 0;
+}
 
 } // namespace
 
@@ -35,27 +172,343 @@ void ConnectPlayScreenToView()
     SetCameraPlayScreen(playScreen);
 }
 
-// The screen has no controls or tables yet: building and freeing it touch
-// nothing but the message lists, so a match can hold one and delete it as
-// usual.
-GameScreen::GameScreen() = default;
-GameScreen::~GameScreen() = default;
+GameScreen::GameScreen()
+{
+    m_quickTipsPending = g_Prefs.UseQuickTips;
+    g_HelpItem = -1;
+    g_HudRedrawAll = 1;
+    g_ShotGuideDirty = 1;
+    m_moveBallsEnabled = ReadPrefInt("MoveBalls", 0) != 0 ? 1 : 0;
+    g_KeyLeft = g_KeyRight = g_KeyUp = g_KeyDown = 0;
+    g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequest = 0;
+    // The particle effects of the games that have them come with the
+    // effects themselves.
+
+    const bool streamed = LowMemoryPictures();
+    m_qballControl = MakeControl(
+        "qball.kla", 615, 0, 735, 0, 800, 65, 20, 0.3f, kHoverQball, QballStep, QballHitTest, QballHide);
+    g_BallCrossSprite.Load("ballcross.kla");
+    ResetSpinCross();
+    char stick[32];
+    std::snprintf(stick, sizeof stick, "stick%d.kla", g_CurrentGame ? g_CurrentGame->CueStick : 0);
+    m_stickControl = MakeControl(
+        stick, -1, -25, 760, 145, 800, 390, 10, 0.6f, kHoverStick, StickStep, StickHitTest, nullptr);
+    g_StickTickSprite.Load("StickTick.kla");
+    g_StickBallSprite.Load("StckBall.kla");
+    m_cameraControl = MakeControl("camera.kla", 0, 0, 742, 495, 800, 600, 0, 0.45f, kHoverCamera, CameraStep,
+        CameraHitTest, CameraHide);
+    m_cameraControl->openFrame = 0;
+    m_chatButton = new HudButton("chatbutton.kla", streamed, 675, 544, 693, 549, 733, 592);
+    m_chatButton->visible = g_NetworkMode != 0;
+    m_cuesControl = MakeControl(
+        "cues.kla", 0, 0, 0, 530, 95, 600, 20, 0.7f, kHoverCues, CuesStep, CuesHitTest, nullptr);
+    m_cuesControl->openFrame = 4;
+    if (!streamed) {
+        m_helpControl = MakeControl(
+            "help.kla", 0, 0, 0, 435, 54, 488, 8, 0.5f, kHoverHelp, HelpStep, HelpHitTest, nullptr);
+        m_helpControl->openFrame = 17;
+        m_helpControl->clickToOpen = 1;
+    }
+    m_mainButton = new HudButton("mainbutton.kla", streamed, -10, 365, 0, 375, 55, 428);
+    if (CardGame()) {
+        m_rankingsButton = new HudButton("rankings.kla", streamed, -10, 315, 0, 321, 55, 369);
+        m_standPatButton = new HudButton("standpat.kla", streamed, -10, 250, 0, 255, 52, 318);
+        m_standPatButton->toggle = 1;
+    }
+
+    BuildDotSprite(m_dotSprite);
+    BuildTurnBarSprite(m_turnBarSprite);
+    // The score panel's picture ("score.kla") and the halo of the ball
+    // preview come with the score panel and the halo renderer.
+
+    m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
+    m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
+    ResetForRack();
+    // The score icons by game come with the score icons.
+
+    if (g_Camera) {
+        m_trayCamera = *g_Camera;
+        if (g_Camera->m_presetCount > 2) {
+            m_trayCamera.m_eye = g_Camera->m_presetEye[2];
+            m_trayCamera.LookAt(g_Camera->m_presetTarget[2]);
+        }
+    }
+}
+
+GameScreen::~GameScreen()
+{
+    DeleteControl(m_qballControl);
+    DeleteControl(m_stickControl);
+    DeleteControl(m_cameraControl);
+    DeleteControl(m_chatButton);
+    DeleteControl(m_cuesControl);
+    DeleteControl(m_helpControl);
+    if (m_tooltipSprite) {
+        m_tooltipSprite->Free();
+        DeleteControl(m_tooltipSprite);
+    }
+    DeleteControl(m_mainButton);
+    DeleteControl(m_rankingsButton);
+    DeleteControl(m_standPatButton);
+    g_BallCrossSprite.Free();
+    g_StickTickSprite.Free();
+    g_StickBallSprite.Free();
+    m_ghostBallSprite.Free();
+    m_dotSprite.Free();
+    m_scoreSprite.Free();
+    m_turnBarSprite.Free();
+    m_panelSprite.Free();
+    if (m_signatureSprite) {
+        m_signatureSprite->Free();
+        DeleteControl(m_signatureSprite);
+    }
+    m_haloSprite.Free();
+    m_previewSprite.Free();
+    for (Sprite& s : m_traySprites)
+        s.Free();
+    ClearMessages();
+    // By id: a table the screen loaded may have been let go of already.
+    if (m_commonTexts)
+        RKText::Release(kCommonTextBase);
+    if (m_tooltipTexts)
+        RKText::Release(kTooltipTextBase);
+    FreePlayerNameSprites();
+    ResetForRack();
+}
+
+bool GameScreen::PlayerCanAct() const
+{
+    return AllPeersReady() && !AnyBallMoving() && g_Match.m_replayRunning == 0;
+}
+
+void GameScreen::HideControls()
+{
+    if (m_hover & kHoverStick) {
+        m_stickControl->open = 0;
+        m_stickControl->frame = m_stickControl->closedFrame;
+        g_CursorVisible = 1;
+    }
+    m_hover = 0;
+    ResetControls(0);
+    for (Sprite& s : m_traySprites) {
+        s.m_valid = 0;
+        s.Free();
+    }
+    m_trayCount = 0;
+    m_controlsActive = 0;
+    if (g_Match.m_replayRunning == 0)
+        g_TipOffset = {0.0f, 0.0f};
+    ResetSpinCross();
+}
 
 void GameScreen::Update()
 {
+    g_CursorShape = 0;
+    // The ball tray runs here once it is there.
+
+    if (PlayerCanAct()) {
+        m_controlsActive = 1;
+        // The shot guide's aiming step comes with the shot guide.
+        UpdateHover();
+        m_cameraControl->enabled = m_stickControl->open ? 0 : 1;
+        if (g_NetworkMode)
+            m_chatButton->SetVisible(!m_stickControl->open
+                && ((m_hover & kHoverChat) || !g_MouseLeftDown || !LocalPlayerShoots()));
+        const bool buttons
+            = (!m_helpControl || !m_helpControl->open) && ((m_hover & kHudButtonBits) || !g_MouseLeftDown);
+        for (HudButton* b : {m_mainButton, m_rankingsButton, m_standPatButton})
+            if (b)
+                b->SetVisible(buttons);
+        m_mainButton->Track((m_hover & kHoverMainButton) != 0);
+        if (m_rankingsButton)
+            m_rankingsButton->Track((m_hover & kHoverRankings) != 0);
+        if (m_standPatButton)
+            m_standPatButton->Track((m_hover & kHoverStandPat) != 0);
+        m_chatButton->Track((m_hover & kHoverChat) != 0);
+        // The ball mover, the ball in hand and the tooltips come with the
+        // ball handling and the tooltips.
+        if (g_NetworkMode && m_chatButton->TakeClick())
+            OpenChatBox(100, 530, 550, 251, 251, 251);
+
+        if (LocalPlayerMayAct() && !ComputerShoots()) {
+            // The target pick comes with the ball handling.
+            for (HotSprite* c : {m_qballControl, m_stickControl, m_cuesControl, m_helpControl})
+                if (c)
+                    c->Update(m_hover);
+        }
+        if (m_rankingsButton && m_rankingsButton->TakeClick())
+            RunPopup(kRankingsPage);
+        if (m_mainButton->TakeClick()) {
+            g_LeaveRequest = 0;
+            if (g_InGame && ShowPopup(LookupText(kLeaveQuestion), nullptr, nullptr) == 1) {
+                g_AppState = 1;
+                if (g_NetworkMode) {
+                    SendResign();
+                    EndNetGame(1);
+                }
+            }
+        }
+        m_cameraControl->Update(m_hover);
+    } else if (m_controlsActive) {
+        HideControls();
+    }
+
+    UpdateCursorRest();
+
+    if (g_NetworkMode)
+        m_quickTipsPending = 0;
+    else if (m_quickTipsPending)
+        ShowQuickTips();
+
     UpdateFlashMessage();
+    // The leave question on Esc comes with the game keyboard.
+
+    // A right click on the table aims the cue there.
+    if (g_MouseRightDown && m_hover == 0 && !g_PopupOpen && !g_PopupPage) {
+        g_MouseRightDown = 0;
+        StrikeCueBall(g_CueStick);
+    }
+}
+
+void GameScreen::UpdateCursorRest()
+{
+    const std::uint32_t now = g_LogicClock.m_gameTime;
+    const bool moved = g_MousePos.x != g_CursorRest.x || g_MousePos.y != g_CursorRest.y;
+    g_CursorRest.x = g_MousePos.x;
+    g_CursorRest.y = g_MousePos.y;
+    if (m_hover == 0) {
+        if (moved) {
+            g_CursorVisible = 1;
+            g_CursorRest.movedAt = now;
+        } else if (now - g_CursorRest.movedAt >= kCursorRestMs) {
+            g_CursorVisible = 0;
+        }
+        return;
+    }
+    if (!(m_hover & (kHoverStick | kHoverBallDrag)))
+        g_CursorVisible = 1;
+    g_CursorRest.movedAt = now;
+}
+
+void GameScreen::UpdateHover()
+{
+    const bool mayAim = LocalPlayerMayAct() && !ComputerShoots();
+    const std::uint32_t w = m_hover;
+    std::uint32_t n = 0;
+    // The stick's keyboard stroke and the spin keys come with those
+    // controls; until then neither holds the word.
+    if (g_MouseLeftDown && (w & kDragBits)) {
+        if (!(w & kDragButtonBits))
+            g_CursorShape = 3;
+        if ((w & kHoverHelp) && m_helpControl) {
+            m_hover &= ~kHoverHelpItems;
+            m_helpControl->hitTest(m_helpControl, &m_hover);
+        }
+        return;
+    }
+    if (w == 0 && g_MouseLeftDown && mayAim)
+        return;
+    if (mayAim) {
+        for (HotSprite* c : {m_qballControl, m_stickControl, m_cuesControl, m_helpControl})
+            if (c)
+                c->hitTest(c, &n);
+        // The cue picture and the ghost ball as targets come with the cue
+        // and the shot guide.
+    }
+    const float mx = g_MousePos.x;
+    const float my = g_MousePos.y;
+    if (m_standPatButton && m_standPatButton->Contains(mx, my))
+        n |= kHoverStandPat;
+    if (m_rankingsButton && m_rankingsButton->Contains(mx, my))
+        n |= kHoverRankings;
+    if (m_mainButton->Contains(mx, my))
+        n |= kHoverMainButton;
+    m_cameraControl->hitTest(m_cameraControl, &n);
+    if (m_chatButton->visible && m_chatButton->Contains(mx, my))
+        n |= kHoverChat;
+    if (n & kControlBits)
+        n &= ~kTableTargetBits;
+    if (n & (kHoverCue | kHoverGhostBall))
+        g_CursorShape = 2;
+    if (PopupShown())
+        n = 0;
+    m_hover = n;
 }
 
 void GameScreen::Draw()
 {
+    const bool force = g_HudRedrawAll != 0;
+    if (LocalPlayerMayAct()) {
+        m_qballControl->Refresh(force, &g_BallCrossSprite);
+        m_stickControl->Refresh(force, nullptr);
+        m_cuesControl->Refresh(force, nullptr);
+        if (m_helpControl)
+            m_helpControl->Refresh(force, nullptr);
+    }
+    for (HudButton* b : {m_standPatButton, m_rankingsButton, m_mainButton})
+        if (b)
+            b->Draw(force);
+    m_cameraControl->Refresh(force, nullptr);
+    if (m_chatButton->visible)
+        m_chatButton->Draw(force);
+    // The shown message line, the score icons and the tracked hot zones
+    // come with the message lines and the score icons.
+    g_HudRedrawAll = 0;
 }
 
-void GameScreen::ResetControls(std::uint8_t)
+void GameScreen::ResetControls(std::uint8_t full)
 {
+    for (HotSprite* c : {m_qballControl, m_stickControl, m_cameraControl, m_cuesControl, m_helpControl}) {
+        if (c && c->drawn) {
+            MarkSpriteDirty(c, 1);
+            c->overlapped = 0;
+            c->drawn = 0;
+            c->redraw = 1;
+            if (c->hide)
+                c->hide(c);
+        }
+    }
+    if (m_chatButton->visible)
+        m_chatButton->Erase();
+    m_mainButton->Erase();
+    (void)full; // the score icons come with the score icons
+    for (HudButton* b : {m_rankingsButton, m_standPatButton})
+        if (b && b->visible)
+            b->Erase();
 }
 
 void GameScreen::ResetForRack()
 {
+    // The score panel's per-player tables and the particle effect's choice
+    // come with the score panel and the effects.
+}
+
+void GameScreen::ShowQuickTips()
+{
+    while (m_quickTipsPending) {
+        std::uint32_t base = kCommonTextBase;
+        char key[64] = "Quick Tips\\Common";
+        if (RKText::GetString(kTipsTextBase) && HostRandom() % 1000 >= 499 && g_CurrentGame) {
+            std::snprintf(key, sizeof key, "Quick Tips\\%s", g_CurrentGame->Dllname);
+            base = kTipsTextBase;
+        }
+        const std::int32_t count = static_cast<std::int32_t>(RKText::Count(base));
+        if (count <= 0) {
+            // No tips to show: nothing more to do this match.
+            m_quickTipsPending = 0;
+            return;
+        }
+        // A damaged counter below -1 starts again at the first tip.
+        const std::int32_t stored = std::max(ReadPrefInt(key, -1), -1);
+        const std::int32_t n = (stored + 1) % count;
+        const std::uint16_t status = LocalNetStatus();
+        SetLocalNetStatus(kNetStatusTip);
+        const std::int32_t answer = ShowTipPopup(LookupText(base + static_cast<std::uint32_t>(n)),
+            LookupText(kTipNextLabel), LookupText(kTipDoneLabel));
+        SetLocalNetStatus(status);
+        m_quickTipsPending = answer == 1 ? 1 : 0;
+        WritePrefInt(key, n);
+    }
 }
 
 void GameScreen::ClearMessages()
@@ -95,12 +548,17 @@ bool GameScreen::HasMessageLine(std::uint32_t flags)
         list.begin(), list.end(), [flags](const MessageLine& line) { return line.flags == flags; });
 }
 
-void GameScreen::SetPanelSprite(const char*)
+void GameScreen::SetPanelSprite(const char* name)
 {
+    m_panelSprite.Free();
+    // The score panel's pictures are not made yet: until they are, one that
+    // is missing is left out rather than asked about at every rack.
+    if (name && RKFileExists(name, false))
+        m_panelSprite.Load(name);
 }
 
-// No animation can be loaded yet, so the signature stays absent and nobody
-// waits for it.
+// No signature animation is made yet, so it stays absent and nobody waits
+// for it.
 void GameScreen::StartSignature()
 {
     m_signatureSprite = nullptr;
@@ -108,7 +566,21 @@ void GameScreen::StartSignature()
 
 void GameScreen::ClearBallTray()
 {
+    for (Sprite& s : m_traySprites)
+        s.Free();
+    m_trayCount = 0;
     m_trayChanged = 0;
+}
+
+void FreePlayerNameSprites()
+{
+    for (Sprite*& plate : g_NamePlates) {
+        if (plate) {
+            plate->Free();
+            delete plate;
+        }
+        plate = nullptr;
+    }
 }
 
 Sprite* MakeTextSprite(int fontId, const char* format, ...)

@@ -1,20 +1,57 @@
 #pragma once
-// The in-game screen of a match. Stand-in until the play screen lands: the
-// screen builds no controls or name plates and draws nothing; it keeps its
-// three message lists (text, colour, flags, expiry) so that the match can ask
-// what is on show, and its Update plays the flash and the hint line.
+// The in-game screen of a match: the hot controls at the screen's edges
+// (cue ball, stick, camera, cue rotation, help), the HUD buttons, the
+// message lists and the small pictures other parts of the play screen draw
+// over the table. What later parts of the play screen do (score panel, ball
+// tray, shot guide, ball handling, tooltips, score icons, message-line
+// drawing) is not here yet: their steps are marked where they belong.
 
 #include "game/core/frontend.h"
+#include "game/view/camera.h"
+#include "game/view/sprite.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class Sprite;
+class HotSprite;
+class HudButton;
+struct BallState;
 
-// The hide bit of the screen's state word: while it is set with the left
-// button down, typed characters are ignored and the screen draws nothing.
-inline constexpr std::uint32_t kGameScreenHidden = 1u << 4;
+// The hover word's bits: what is under the mouse.
+inline constexpr std::uint32_t kHoverClosedArea = 0x2;
+inline constexpr std::uint32_t kHoverPanelArea = 0x4;
+inline constexpr std::uint32_t kHoverQball = 0x8;
+inline constexpr std::uint32_t kHoverStick = 0x10;
+inline constexpr std::uint32_t kHoverCamera = 0x20;
+inline constexpr std::uint32_t kHoverCameraTop = 0x40;
+inline constexpr std::uint32_t kHoverCameraMiddle = 0x80;
+inline constexpr std::uint32_t kHoverCameraBottom = 0x100;
+inline constexpr std::uint32_t kHoverChat = 0x200;
+inline constexpr std::uint32_t kHoverCues = 0x400;
+inline constexpr std::uint32_t kHoverCuesFineLeft = 0x800;
+inline constexpr std::uint32_t kHoverCuesCoarseLeft = 0x1000;
+inline constexpr std::uint32_t kHoverCuesCoarseRight = 0x2000;
+inline constexpr std::uint32_t kHoverCuesFineRight = 0x4000;
+inline constexpr std::uint32_t kHoverHelp = 0x8000;
+inline constexpr std::uint32_t kHoverHelpItems = 0xFF0000; // item i: 0x800000 >> i
+inline constexpr std::uint32_t kHoverCue = 0x1000000;
+inline constexpr std::uint32_t kHoverGhostBall = 0x2000000;
+inline constexpr std::uint32_t kHoverRankings = 0x4000000;
+inline constexpr std::uint32_t kHoverBallDrag = 0x8000000;
+inline constexpr std::uint32_t kHoverBallInHand = 0x10000000;
+inline constexpr std::uint32_t kHoverStandPat = 0x20000000;
+inline constexpr std::uint32_t kHoverTargetPick = 0x40000000;
+inline constexpr std::uint32_t kHoverMainButton = 0x80000000;
+
+// Every hot control stays under these while the left button is held
+// elsewhere: the HUD buttons, help and target pick.
+inline constexpr std::uint32_t kHotKeepMask = 0xE4008000;
+
+// The hide flag: the stick bit of the hover word. While it is set with the
+// left button down, typed characters are ignored and the frame rate is not
+// drawn.
+inline constexpr std::uint32_t kGameScreenHidden = kHoverStick;
 
 inline constexpr std::uint32_t kMessageLineSize = 256;
 
@@ -29,24 +66,28 @@ struct MessageLine {
 
 class GameScreen {
 public:
-    // Builds the screen for the current game; once per match after the
-    // display is set up.
+    // Builds the screen and its controls for the current game; once per
+    // match after the display is set up.
     GameScreen();
     // Frees everything the constructor made.
     ~GameScreen();
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
 
-    // Once per drawn frame: controls, aiming aids, tooltips, the leave
-    // question, the window-flash request and the network turn icon.
+    // Once per drawn frame: the controls, the cursor's rest, quick tips,
+    // the flash and the message lines.
     void Update();
-    // Once per drawn frame, after the cursor.
+    // Once per drawn frame, after the cursor: the controls and buttons.
     void Draw();
-    // Releases a pressed control and erases the shown message line; full
-    // also redraws and resets the score icons.
+    // The hover word from the mouse, the buttons and the controls.
+    void UpdateHover();
+    // Takes every control and button off the screen so it is drawn again
+    // from scratch; full also the score icons.
     void ResetControls(std::uint8_t full);
     // Clears the per-rack state; called by each new rack.
     void ResetForRack();
+    // Shows the quick tips while some are pending.
+    void ShowQuickTips();
     // Erases the shown message line and frees every line of the lists.
     void ClearMessages();
     // Formats a message line (font 1 at (110, 565)). Flag 8: expires after
@@ -64,21 +105,59 @@ public:
     // Frees the ball tray's small pictures and empties it.
     void ClearBallTray();
 
-    bool IsHidden() const { return (m_state & kGameScreenHidden) != 0; }
+    bool IsHidden() const { return (m_hover & kGameScreenHidden) != 0; }
 
-    // The state word (kGameScreenHidden among its bits).
-    std::uint32_t m_state = 0;
-    // The signature animation; null when none plays (computer players wait
-    // while it is set).
-    Sprite* m_signatureSprite = nullptr;
+    std::uint32_t m_hover = 0;
+    std::uint8_t m_quickTipsPending = 0;
+    std::uint8_t m_controlsActive = 0;
     // Set to 1 when a ball falls through the table; the tray is redrawn and
     // the byte cleared.
     std::uint8_t m_trayChanged = 0;
+    std::uint32_t m_signatureStart = 0;
+    std::uint8_t m_moveBallsEnabled = 0;
+    std::uint16_t m_trayCount = 0;
+    HotSprite* m_qballControl = nullptr;
+    HotSprite* m_stickControl = nullptr;
+    HotSprite* m_cameraControl = nullptr;
+    HudButton* m_chatButton = nullptr;
+    HotSprite* m_cuesControl = nullptr;
+    HotSprite* m_helpControl = nullptr; // null in the attract demo and with ForceLowMemory
+    HudButton* m_mainButton = nullptr;
+    HudButton* m_rankingsButton = nullptr; // games 7 and 15 only
+    HudButton* m_standPatButton = nullptr; // games 7 and 15 only
+    Sprite m_ghostBallSprite;
+    Sprite m_dotSprite;
+    // The signature animation; null when none plays (computer players wait
+    // while it is set).
+    Sprite* m_signatureSprite = nullptr;
+    Sprite m_scoreSprite;
+    Sprite m_turnBarSprite;
+    Sprite m_panelSprite;
+    Sprite m_haloSprite;
+    Sprite m_previewSprite;
+    Sprite m_traySprites[16];
+    Sprite* m_tooltipSprite = nullptr;
+    // The three message lists, oldest line first.
+    std::vector<MessageLine> m_messages[3];
+    std::int32_t m_waitAnswer = 0;
+    std::int32_t m_waitEvent = 0;
+    Camera m_trayCamera;
+    BallState* m_firstBallOnPath = nullptr;
     // The window should flash for the player's turn; cleared when the main
     // window is activated.
     std::uint8_t m_flashPending = 0;
-    // The three message lists, oldest line first.
-    std::vector<MessageLine> m_messages[3];
+    std::uint32_t m_flashStart = 0;
+    std::uint8_t m_spinKeys = 0;
+
+private:
+    // The player can act: every peer ready, no ball moving, no replay.
+    bool PlayerCanAct() const;
+    void HideControls();
+    void UpdateCursorRest();
+
+    // The text tables 1000 and 5000 were loaded by the screen.
+    bool m_commonTexts = false;
+    bool m_tooltipTexts = false;
 };
 
 // The screen of the running match; null outside a match.
@@ -87,8 +166,12 @@ extern GameScreen* g_GameScreen;
 // The four player-name plates (font 1 text pictures); null when a plate
 // must be built again.
 extern Sprite* g_NamePlates[4];
+// Frees and deletes the four plates; the score panel builds them again.
+void FreePlayerNameSprites();
 
-// A new text picture owned by the caller, or null when format is null.
+// A new text picture owned by the caller, or null when format is null: the
+// arguments formatted once (at most 255 characters) and the result drawn
+// as it stands.
 Sprite* MakeTextSprite(int fontId, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Aim refresh: raised to 1 when the aim or the table changed; the play
@@ -98,6 +181,29 @@ extern std::uint8_t g_ShotGuideDirty;
 // Control refresh: raised to 1 after the screen was repainted under the
 // controls; the next Draw redraws every control and clears it.
 extern std::uint8_t g_HudRedrawAll;
+// The help item under the mouse, -1 none.
+extern std::int8_t g_HelpItem;
+
+// The game keyboard's held keys and the leave request; the keyboard's
+// handlers set them.
+extern std::uint8_t g_KeyLeft;
+extern std::uint8_t g_KeyRight;
+extern std::uint8_t g_KeyUp;
+extern std::uint8_t g_KeyDown;
+extern std::uint8_t g_KeyEnter;
+extern std::uint8_t g_KeySpace;
+extern std::uint8_t g_KeyEscape;
+extern std::uint8_t g_LeaveRequest;
+
+// Where the mouse was at the last update and the game time it last moved;
+// it hides after 5000 ms at rest over the table.
+struct CursorRest {
+    float x = -1.0f;
+    float y = -1.0f;
+    std::uint32_t movedAt = 0;
+};
+extern CursorRest g_CursorRest;
+inline constexpr std::uint32_t kCursorRestMs = 5000;
 
 // The point at which the local shot aims (the ghost ball's centre, z = 1).
 extern float g_AimTarget[3];

@@ -331,6 +331,11 @@ std::int32_t WaitForPeerModal(std::int32_t)
     return 1;
 }
 
+std::int32_t RunPopup(std::int32_t)
+{
+    return 0;
+}
+
 // ---- the panel ----
 
 PopupPanel::PopupPanel()
@@ -695,8 +700,8 @@ std::int32_t PopupPanel::FilterAnswer(std::int32_t answer)
             answer = kAnswerClosed;
         }
     }
-    if (g_LeaveRequested && m_canTimeOut) {
-        g_LeaveRequested = 0;
+    if (g_LeaveRequest && m_canTimeOut) {
+        g_LeaveRequest = 0;
         return kAnswerClosed;
     }
     if (g_ResultsMode
@@ -745,10 +750,10 @@ std::int32_t PopupPanel::RunModal()
             HandleCueInput(g_CueStick);
 
         if (m_labels[0] && !chatOpen) {
-            if (g_LeaveRequested) {
+            if (g_LeaveRequest) {
                 // An Escape in the panel's first moments is the one that
                 // opened it, or a slip: it is dropped, not kept for later.
-                g_LeaveRequested = 0;
+                g_LeaveRequest = 0;
                 if (plat::timeGetTime() - g_PopupStart >= kEscapeGraceMs) {
                     if (network && g_ResultsMode) {
                         answer = kAnswerSecond;

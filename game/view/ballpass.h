@@ -1,7 +1,16 @@
 #pragma once
-// The ball pass and the full table redraw. The ball pass is a stand-in until
-// the shaders land: nothing is drawn; its calls are only counted. The full
-// redraw and the cached ball pictures' valid flags are real.
+// The ball pass and the full table redraw. Once a frame the ball pass
+// projects the sixteen balls, draws their shadows and then the balls far to
+// near into the back buffer, and records what it drew for the next restore
+// and present. A resting ball is drawn from its cached picture and shadow,
+// rendered once by the shaders; a moving one is shaded straight into the
+// back buffer, more cheaply the faster it rolls.
+
+#include "game/core/balls.h"
+#include "game/core/vecmath.h"
+
+class Camera;
+class Sprite;
 
 // Redraws the whole background and presents it.
 void RedrawTable();
@@ -11,9 +20,11 @@ void RenderBalls();
 // drawn again before they are next used).
 void InvalidateBallSprites();
 
-// Test seam: the calls since the last reset.
-struct BallPassCalls {
-    int renderBalls = 0;
-};
-const BallPassCalls& BallPassCallsForTest();
-void ResetBallPassCallsForTest();
+// Shades one ball straight into the back buffer by its kind and speed.
+void DrawBall(BallState& ball, const Camera& camera, const Vec3& light);
+// Renders one ball's picture into the sprite by its kind; a colour-change
+// ball still fading is drawn straight into the back buffer instead.
+void RenderBallSprite(BallState& ball, const Camera& camera, const Vec3& light, Sprite& sprite);
+// Makes the ball's orientation a rotation again (the identity when a row
+// has worn away to nothing).
+void ReorthonormalizeBall(BallState& ball);

@@ -4,6 +4,7 @@
 #include "game/core/balltexture.h"
 #include "game/core/geometry.h"
 #include "game/view/camera.h"
+#include "game/view/shaders.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"

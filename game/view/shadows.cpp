@@ -4,6 +4,7 @@
 #include "game/core/hostservices.h"
 #include "game/view/camera.h"
 #include "game/view/edgetable.h"
+#include "game/view/shaders.h"
 #include "game/view/spancollector.h"
 #include "game/view/sprite.h"
 #include "game/view/surface.h"

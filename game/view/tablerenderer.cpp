@@ -4,6 +4,7 @@
 #include "game/core/geometry.h"
 #include "game/view/camera.h"
 #include "game/view/rails.h"
+#include "game/view/shaders.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
 

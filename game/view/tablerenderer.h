@@ -67,13 +67,6 @@ inline constexpr int kFloorLightRecords = 17;
 inline constexpr int kFloorLightColumns = 51;
 extern float g_FloorLight[kFloorLightRecords][kFloorLightColumns];
 
-// The table's one point light.
-struct TableLight {
-    Vec3 position;
-    float intensity;
-};
-inline constexpr TableLight g_TableLight{{0.0f, 0.0f, 42.0f}, 2000.0f};
-
 // Projects the vertices through the camera and clips them to the plane 5
 // units ahead of the eye, in place: the array holds kMaxClipVertices, count
 // is at most kMaxTablePolygonPoints (0 answered beyond it, or without a

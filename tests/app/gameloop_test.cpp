@@ -13,6 +13,7 @@
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/blitters.h"
+#include "game/view/camera.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
 #include "game/view/present.h"
@@ -28,6 +29,7 @@
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"
+#include "tests/support/recording_query.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/table_scene.h"
 #include "tests/support/temp_dir.h"
@@ -375,12 +377,12 @@ TEST_F(FrameRate, GameScreenState_DecidesWhereOrWhetherToDraw)
     DrawAt(5000);
     EXPECT_EQ(Drawn(), blank);
     g_GameScreen = &m_screen;
-    m_screen.m_state = kGameScreenHidden;
+    m_screen.m_hover = kGameScreenHidden;
     DrawAt(5010);
     EXPECT_EQ(Drawn(), blank);
     EXPECT_EQ(g_FrameRateDisplay.m_frameCount, 2u);
 
-    m_screen.m_state = 0;
+    m_screen.m_hover = 0;
     g_PopupOpen = 1;
     DrawAt(5020);
     {
@@ -489,13 +491,13 @@ protected:
         g_PresentFrame = CountingPresent;
         g_InGame = false;
         ResetUpdateMatchCallsForTest();
-        ResetBallPassCallsForTest();
         g_FrameRateDisplay = FrameRateDisplay{};
         ResetNetCallsForTest();
     }
     void TearDown() override
     {
         g_NetworkMode = 0;
+        FreeCamera();
         SetStartGameHookForTest({});
         g_PresentFrame = PresentNothing;
         g_RenderTarget = SurfaceView{};
@@ -522,13 +524,20 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         // Only the loop is counted: not the set-up's drawing, nor the first
         // rack's change of view.
         g_Match.m_state = 0;
+        // A quick tip would be a panel with frames of its own.
+        if (g_GameScreen)
+            g_GameScreen->m_quickTipsPending = 0;
         // The display's set-up chose its own present; the loop's frames
         // are counted instead.
         g_PresentFrame = CountingPresent;
         g_PresentWholeFrame = 0;
         s_presents = 0;
         s_redraws = 0;
-        ResetBallPassCallsForTest();
+        testsupport::ScopedBallsDrawnCount::Reinstall();
+        testsupport::ScopedBallsDrawnCount::Reset();
+        // The ball pass draws through the table view's camera.
+        if (!g_Camera)
+            g_Camera = new Camera;
         BindMemoryViews();
         InitDirtySpans();
         s_restored = 0;
@@ -538,6 +547,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     g_AppState = kAppStatePlayMatch;
     g_NetworkMode = c.network ? 1 : 0;
 
+    const testsupport::ScopedBallsDrawnCount ballsDrawn;
     RunGameLoop();
 
     EXPECT_TRUE(inGameAfterSetUp);
@@ -545,7 +555,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     EXPECT_EQ(UpdateMatchCallsForTest(), c.iterations);
     EXPECT_EQ(s_presents, c.frames);
     EXPECT_EQ(s_restored, c.frames) << "each frame restores what the one before drew";
-    EXPECT_EQ(BallPassCallsForTest().renderBalls, c.frames);
+    EXPECT_EQ(ballsDrawn.Count(), c.frames);
     EXPECT_EQ(s_redraws, c.frames > 0 ? 1 : 0) << "only the first frame redraws the whole screen";
     EXPECT_EQ(NetCallsForTest().updateNetGame, c.network ? c.iterations : 0);
     switch (c.end) {

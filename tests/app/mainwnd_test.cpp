@@ -38,6 +38,8 @@ void ResetGameState()
     g_InGame = false;
     g_NetworkMode = 0;
     g_GameScreen = nullptr;
+    // A game of an earlier test's catalogue is gone with it.
+    g_CurrentGame = nullptr;
     g_Prefs = Prefs{};
     g_AppState = kAppStateMainMenu;
     g_MouseLeftDown = 0;
@@ -382,7 +384,7 @@ TEST_P(MainWndCharTest, ChatBoxAndEntry)
 {
     const CharCase& c = GetParam();
     GameScreen screen;
-    screen.m_state = c.hidden ? kGameScreenHidden : 0;
+    screen.m_hover = c.hidden ? kGameScreenHidden : 0;
     g_GameScreen = &screen;
     g_InGame = true;
     g_NetworkMode = c.network;

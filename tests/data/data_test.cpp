@@ -1,17 +1,24 @@
 // The program folder the build makes: every file and text id the program
 // opens or looks up is there, read back the way start-up reads it.
 #include "game/core/balltexture.h"
+#include "game/core/catalogue.h"
+#include "game/core/prefs.h"
 #include "platform/inifile.h"
 #include "platform/path.h"
 #include "platform/sound.h"
 #include "platform/time.h"
+#include "rigkit/anim.h"
+#include "rigkit/bitmap.h"
 #include "rigkit/byteorder.h"
 #include "rigkit/file.h"
+#include "rigkit/font.h"
 #include "rigkit/memory.h"
 #include "rigkit/sound.h"
 #include "rigkit/sounddirect.h"
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
+#include "rigkit/window.h"
+#include "tests/support/temp_dir.h"
 #include "tools/lib/kla_writer.h"
 
 #include <cstring>
@@ -41,7 +48,28 @@ const char* const kExpectedFiles[] = {
     "gamelogic/Marlow.cfg",
     "gamelogic/Tilly.cfg",
     "gamelogic/Baxter.cfg",
+    "Data/stripesolid/Stripesolid.rka",
+    "Data/stripesolid/Stripesolid.rkb",
 };
+
+// The menu screens' fonts, with the tallest line their layouts give them.
+struct ExpectedFont {
+    const char* name;
+    int minLine;
+    int maxLine;
+};
+const ExpectedFont kExpectedFonts[] = {
+    {"brisk.rkf", 16, 26},
+    {"briskbold32_39.rkf", 28, 40}, // the name and log-in fields are 40 high
+    {"brisktini.rkf", 10, 16},
+    {"brisksmall.rkf", 12, 19},
+    {"switz12_14.rkf", 12, 19},
+    {"arial14_16.rkf", 14, 20},
+};
+
+// The games' pictures: the large one on the game-selection screen, the small
+// one in the lobby's game rows.
+const char* const kExpectedPictures[] = {"generic.rka", "Stripesolid.rka"};
 
 // Text ids the program looks up, with the number of %s it formats them with
 // (-1: shown as they are).
@@ -121,6 +149,14 @@ const ExpectedText kExpectedTexts[] = {
     {7038, 1},
     // The game's quick tips: the table is read from its first id on.
     {3000, -1},
+    // The game screen: the leave, resign and pass questions, the tip
+    // panel's buttons and the first of the common tips.
+    {6012, -1},
+    {6016, 1},
+    {6022, 0},
+    {10002, -1},
+    {10003, -1},
+    {1000, -1},
 };
 
 // Sprites the match loads by name, with the frame counts it can show.
@@ -130,15 +166,53 @@ struct ExpectedSprite {
     std::uint32_t maxFrames;
 };
 const ExpectedSprite kExpectedSprites[] = {
-    {"scratchflash.kla", 1, 500}, {"foulflash.kla", 1, 500}, {"gameoverflash.kla", 1, 500},
-    {"nextplayerflash.kla", 1, 500}, {"shootagainflash.kla", 1, 500}, {"choosepocketflash.kla", 1, 500},
-    {"tiegameflash.kla", 1, 500}, {"fouledoutflash.kla", 1, 500}, {"balloffflash.kla", 1, 500},
+    {"scratchflash.kla", 1, 500},
+    {"foulflash.kla", 1, 500},
+    {"gameoverflash.kla", 1, 500},
+    {"nextplayerflash.kla", 1, 500},
+    {"shootagainflash.kla", 1, 500},
+    {"choosepocketflash.kla", 1, 500},
+    {"tiegameflash.kla", 1, 500},
+    {"fouledoutflash.kla", 1, 500},
+    {"balloffflash.kla", 1, 500},
     {"explosion.kla", 2, 1000}, // frame 0 and at least one more before the end
     {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
     {"font001.kla", 256, 256}, // a glyph per character code
-    {"font002.kla", 256, 256}, {"generic.kla", 4, 4}, // the panels draw frame 3
-    {"generictip.kla", 4, 4}, {"results.kla", 4, 4}, {"genbutton1.kla", 3, 3}, // normal, hover, pressed
-    {"small_deck.kla", 1, 53}, // frame 0 no card
+    {"font002.kla", 256, 256},
+    // The in-game panels (frame 3) and their button plate.
+    {"generic.kla", 4, 4},
+    {"generictip.kla", 4, 4},
+    {"results.kla", 4, 4},
+    {"genbutton1.kla", 3, 3}, // normal, under the mouse, pressed
+    {"small_deck.kla", 1, 53}, // frame 0: no card
+    // The game screen's hot controls and buttons: the frames their
+    // handlers show.
+    {"qball.kla", 2, 64}, // closed 0, opening to the last
+    {"ballcross.kla", 2, 2}, // large, small
+    {"stick0.kla", 2, 64}, // the eight-ball game's cue
+    {"StickTick.kla", 1, 1},
+    {"StckBall.kla", 1, 1},
+    {"camera.kla", 9, 9},
+    {"cues.kla", 13, 13},
+    {"help.kla", 42, 42},
+    {"mainbutton.kla", 3, 3}, // normal, under the mouse, pressed
+    {"chatbutton.kla", 3, 3},
+    {"rankings.kla", 3, 3},
+    {"standpat.kla", 3, 3},
+    {"arrows.kla", 4, 4}, // a picture per player
+    {"flare.kla", 2, 100}, // a loop at 20 frames a second
+    {"flame.kla", 112, 112}, // 14 size steps of 8 variants
+    {"coin_m.kla", 90, 90}, // 9 sizes of 10 spin frames
+    {"coin_y.kla", 90, 90},
+    {"coin_o.kla", 90, 90},
+    {"coin_g.kla", 90, 90},
+    {"ct_highs.kla", 1, 1},
+    {"ct_mids.kla", 1, 1},
+    {"ct_lows.kla", 1, 1},
+    {"ct_sink.kla", 1, 1},
+    {"ct_red.kla", 1, 1},
+    {"ct_green.kla", 1, 1},
+    {"ct_blue.kla", 1, 1},
 };
 
 int CountStrings(const char* text)
@@ -180,6 +254,7 @@ protected:
         ASSERT_EQ(RKMountVolume((dir + "\\volumes\\common.rkv").c_str(), 8), 0);
         m_language = RKText::Load(10000, "language.rkt", 0);
         m_misc = RKText::Load(6000, "misctext.rkt", 0);
+        m_common = RKText::Load(1000, "common.rkt", 0);
         // A match mounts the game's data folder for its rules texts.
         ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), 17), 0);
         m_logic = RKText::Load(7000, "logic.rkt", 0);
@@ -193,6 +268,8 @@ protected:
             m_logic->Delete();
         if (m_misc)
             m_misc->Delete();
+        if (m_common)
+            m_common->Delete();
         if (m_language)
             m_language->Delete();
         for (std::uint32_t group : {21u, 17u, 15u, 11u, 8u})
@@ -201,6 +278,7 @@ protected:
 
     RKText* m_language = nullptr;
     RKText* m_misc = nullptr;
+    RKText* m_common = nullptr;
     RKText* m_logic = nullptr;
     RKText* m_tips = nullptr;
 };
@@ -234,6 +312,21 @@ TEST_F(ProgramFolder, EveryExpectedTextIsThereWithItsArguments)
     }
 }
 
+// The quick tips count through a table by its size: every id up to it must
+// be a tip.
+TEST_F(ProgramFolder, TipTablesHoldOnlyTipsWithoutGaps)
+{
+    for (std::uint32_t base : {1000u, 3000u}) {
+        const std::uint32_t count = RKText::Count(base);
+        ASSERT_GT(count, 0u) << base;
+        for (std::uint32_t id = base; id < base + count; ++id) {
+            const char* tip = RKText::GetString(id);
+            ASSERT_NE(tip, nullptr) << id;
+            EXPECT_GT(std::strlen(tip), 0u) << id;
+        }
+    }
+}
+
 TEST_F(ProgramFolder, EverySpriteIsThereAndReadsAsASpriteFile)
 {
     for (const ExpectedSprite& e : kExpectedSprites) {
@@ -247,6 +340,14 @@ TEST_F(ProgramFolder, EverySpriteIsThereAndReadsAsASpriteFile)
         EXPECT_GE(frames, e.minFrames) << e.name;
         EXPECT_LE(frames, e.maxFrames) << e.name;
     }
+}
+
+// Eight-ball's id is 1, which gives it no particle effect and no score
+// icons: the games with those (4 to 8, 12 to 16, 20) are others.
+TEST_F(ProgramFolder, EightBallKeepsGameIdOne)
+{
+    const std::string config = GameDir() + "\\Data\\stripesolid\\config.ini";
+    EXPECT_EQ(plat::GetPrivateProfileInt("config", "GameID", 0, config.c_str()), 1);
 }
 
 TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
@@ -305,6 +406,95 @@ TEST_F(ProgramFolder, TheGamesPicturesReadAtTheSizesTheirReadersAddress)
         EXPECT_EQ(names[static_cast<std::size_t>(index)], std::to_string(ball) + ".bmp");
     }
     RKUnmountVolumes(10);
+}
+
+TEST_F(ProgramFolder, TheMenuFontsLoadAndFitTheirLayouts)
+{
+    for (const ExpectedFont& e : kExpectedFonts) {
+        RKFont* font = RKFont::Load(e.name);
+        ASSERT_NE(font, nullptr) << e.name;
+        EXPECT_EQ(font->m_flags, kRKFontCoverage) << e.name;
+        const int line = font->TextHeight("Ag", -1);
+        EXPECT_GE(line, e.minLine) << e.name;
+        EXPECT_LE(line, e.maxLine) << e.name;
+        for (int c = 0x21; c < 0x7F; ++c)
+            EXPECT_GT(font->m_glyphs[c].width, 0) << e.name << " " << static_cast<char>(c);
+        EXPECT_TRUE(font->Delete());
+    }
+    // The loading screen centres the game's name in it on the 800-wide screen.
+    RKFont* brisk = RKFont::Load("brisk.rkf");
+    ASSERT_NE(brisk, nullptr);
+    const int sentence = brisk->TextWidth("The quick brown fox jumps over the lazy dog.", -1, true);
+    EXPECT_GT(sentence, 250);
+    EXPECT_LT(sentence, 500);
+    EXPECT_LT(brisk->TextWidth("Eight-Ball", -1, true), brisk->TextWidth("Eight-Ball Pool", -1, true));
+    EXPECT_TRUE(brisk->Delete());
+}
+
+// Whether a 16-bit bitmap holds pixels of more than one colour.
+bool HasInk(const RKBitmap* b)
+{
+    if (!b || !b->pixels || b->bytesPerPixel != 2)
+        return false;
+    for (int y = 0; y < b->height; ++y)
+        for (int x = 1; x < b->width; ++x)
+            if (RKLoadU16(b->pixels + y * b->stride + 2 * x) != RKLoadU16(b->pixels))
+                return true;
+    return false;
+}
+
+TEST_F(ProgramFolder, TheGamesPicturesLoadWithTheirBitmaps)
+{
+    for (const char* name : kExpectedPictures) {
+        SCOPED_TRACE(name);
+        RKAnim* anim = RKAnim::Load(name);
+        ASSERT_NE(anim, nullptr);
+        ASSERT_EQ(anim->FrameCount(), 2);
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(anim->GetFrameRect(0, &x, &y, &w, &h));
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + w, 800) << "on the screen";
+        EXPECT_LE(y + h, 600);
+        ASSERT_TRUE(anim->GetFrameRect(1, &x, &y, &w, &h));
+        EXPECT_EQ(x, 0) << "drawn at the row's position";
+        EXPECT_EQ(y, 0);
+        ASSERT_EQ(anim->m_tableCount, 2);
+        ASSERT_NE(anim->m_tables[1], nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            const RKBitmap* b = anim->m_tables[1]->Get(frame);
+            ASSERT_TRUE(HasInk(b)) << frame;
+            ASSERT_TRUE(anim->GetFrameRect(frame, &x, &y, &w, &h));
+            EXPECT_EQ(b->width, w) << "the frame's picture fills it";
+            EXPECT_EQ(b->height, h);
+        }
+        EXPECT_TRUE(anim->Delete());
+    }
+}
+
+// The catalogue of the program folder: the eight-ball game with its picture.
+TEST_F(ProgramFolder, TheEightBallGameHoldsItsPicture)
+{
+    testsupport::ConfigDirFixture config;
+    char savedDir[sizeof g_RKProgramDir];
+    std::memcpy(savedDir, g_RKProgramDir, sizeof savedDir);
+    std::snprintf(g_RKProgramDir, sizeof g_RKProgramDir, "%s", GameDir().c_str());
+    g_Prefs.Load();
+    LoadGameCatalogue();
+    const std::int32_t id = FindGameByName("stripesolid");
+    ASSERT_NE(id, 0);
+    RKAnim* anim = GetGameAnim(id);
+    ASSERT_NE(anim, nullptr);
+    EXPECT_NE(anim, g_DefaultGameAnim);
+    ASSERT_NE(g_DefaultGameAnim, nullptr) << "generic.rka from common.rkv";
+    ASSERT_GE(anim->m_tableCount, 2);
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_TRUE(HasInk(&anim->m_tables[1]->m_bitmaps[frame])) << "read at once, frame " << frame;
+    FreeGameCatalogue();
+    for (RKResource* r = g_RKResources; r; r = r->m_next) {
+        EXPECT_EQ(dynamic_cast<RKAnim*>(r), nullptr);
+        EXPECT_EQ(dynamic_cast<RKBitmapTable*>(r), nullptr);
+    }
+    std::memcpy(g_RKProgramDir, savedDir, sizeof savedDir);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "rigkit/profile.h"
 #include "rigkit/sound.h"
+#include "tests/support/recording_query.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/temp_dir.h"
 
@@ -157,7 +158,6 @@ protected:
         m_camera.m_presetCount = 6;
         m_camera.m_presetEye[5] = {0.0f, -26.0f, 126.0f};
         g_Camera = &m_camera;
-        ResetBallPassCallsForTest();
         m_recording.Reset();
         g_CueSprite.m_valid = 1;
         for (int i = 0; i < kBallCount; ++i)
@@ -174,6 +174,7 @@ protected:
     // After the manager: it answers first, and goes before the manager ends.
     testsupport::ScopedRecordingSound m_recording;
     Camera m_camera;
+    testsupport::ScopedBallsDrawnCount m_ballsDrawn;
 };
 
 TEST_F(NewRackView, FreeCamera_GoesToTheLastPreset)
@@ -183,7 +184,7 @@ TEST_F(NewRackView, FreeCamera_GoesToTheLastPreset)
     EXPECT_EQ(m_camera.m_currentPreset, 5u);
     EXPECT_EQ(g_AutoView, 1);
     EXPECT_EQ(m_camera.m_eye.z, 126.0f);
-    EXPECT_EQ(BallPassCallsForTest().renderBalls, 0);
+    EXPECT_EQ(m_ballsDrawn.Count(), 0);
     EXPECT_EQ(g_CueSprite.m_valid, 0);
     for (int i = 0; i < kBallCount; ++i)
         EXPECT_EQ(g_BallSprites[i].m_valid + g_ShadowSprites[i].m_valid, 0) << i;
@@ -197,7 +198,7 @@ TEST_F(NewRackView, OnAPreset_RedrawsTheBallsOnly)
     m_camera.m_currentPreset = 2;
     NewRack();
     EXPECT_EQ(m_camera.m_currentPreset, 2u);
-    EXPECT_EQ(BallPassCallsForTest().renderBalls, 1);
+    EXPECT_EQ(m_ballsDrawn.Count(), 1);
     EXPECT_EQ(g_BallSprites[3].m_valid, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "game/view/textures.h"
 #include "tests/game/picture_files.h"
 #include "tests/game/view_scene.h"
+#include "tests/support/recording_query.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ protected:
             m_camera.m_presetTarget[i] = {0.0f, 0.0f, 0.0f};
         }
         m_camera.m_presetCount = 6;
-        ResetBallPassCallsForTest();
     }
     ~CameraTest() override { g_AutoView = 1; }
 
@@ -244,10 +244,13 @@ TEST_F(CameraBackgroundTest, EachPreset_ShowsItsOwnImage)
     g_AutoView = 0;
     m_camera.m_eye = m_camera.m_presetEye[3];
     m_camera.LookAt({2.0f, 1.0f, 0.0f});
+    const testsupport::ScopedBallsDrawnCount ballsDrawn;
+    g_Camera = &m_camera;
     m_camera.ReturnToNearestView();
+    g_Camera = nullptr;
     EXPECT_EQ(m_camera.m_currentPreset, 3u);
     EXPECT_TRUE(HoldsPreset(3));
-    EXPECT_EQ(BallPassCallsForTest().renderBalls, 1);
+    EXPECT_EQ(ballsDrawn.Count(), 1);
 }
 
 TEST_F(CameraBackgroundTest, MissingImage_RenderedWithoutABox)

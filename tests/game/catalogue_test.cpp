@@ -6,11 +6,16 @@
 #include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/settings.h"
+#include "rigkit/anim.h"
+#include "rigkit/bitmap.h"
 #include "rigkit/file.h"
 #include "rigkit/names.h"
+#include "rigkit/resource.h"
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
 #include "tests/support/temp_dir.h"
+#include "tools/lib/bitmap_writer.h"
+#include "tools/lib/rka_writer.h"
 #include "tools/lib/volume_writer.h"
 
 #include <cstdint>
@@ -224,7 +229,7 @@ TEST_F(CatalogueTest, TableDat_ReadsHeaderAndSplitsTheName)
     EXPECT_EQ(game->playersMask, 4);
     EXPECT_EQ(game->CueStick, 3);
     EXPECT_EQ(game->tablePosition, static_cast<std::int32_t>(TableDat(nine, "pool_nineball").size() - 5));
-    EXPECT_EQ(game->anim, nullptr) << "no animation can be read yet";
+    EXPECT_EQ(game->anim, g_DefaultGameAnim) << "no picture of its own: the default (none here)";
     EXPECT_EQ(g_GameTypeCounts[0], 1);
     EXPECT_EQ(g_GameTypeCounts[1], 1);
     EXPECT_EQ(FindGameOfType(1, 0), 3);
@@ -233,6 +238,47 @@ TEST_F(CatalogueTest, TableDat_ReadsHeaderAndSplitsTheName)
     EXPECT_STREQ(GetGameLongName(2), "Game");
     EXPECT_EQ(GetGameLongName(4), nullptr);
     EXPECT_EQ(g_RKVolumes, nullptr) << "nothing stays mounted after reading";
+}
+
+// A game's picture in folder: one frame drawing the one bitmap of its file.
+void WritePicture(const std::string& folder, const std::string& anim, const std::string& bitmaps)
+{
+    fs::create_directories(folder);
+    writers::BitmapFile file;
+    file.bitmaps = {{4, 2, std::vector<std::uint8_t>(16, 0x55)}};
+    ASSERT_TRUE(writers::WriteBitmapFile(folder + "/" + bitmaps, file));
+    writers::RkaFile rka;
+    rka.width = rka.height = 10;
+    rka.frames = {{0, 0, 4, 2, writers::RkaBitmap(1, 0, 0, 0, 0)}};
+    rka.bitmapFiles = {{1, bitmaps}};
+    ASSERT_TRUE(writers::WriteRka(folder + "/" + anim, rka));
+}
+
+TEST_F(CatalogueTest, Animations_TheGamesOwnOrTheDefault_AllReleasedAtTheEnd)
+{
+    WriteGame("game", "eight", Header{.id = 1});
+    WriteGame("game", "nine", Header{.id = 2});
+    WritePicture(m_dir.File("game/Data/eight"), "Stripesolid.rka", "own.rkb");
+    WritePicture(m_dir.File("common"), "generic.rka", "generic.rkb");
+    ASSERT_EQ(RKMountVolume(Dos("common").c_str(), 15), 0);
+
+    LoadGameCatalogue();
+
+    ASSERT_NE(g_DefaultGameAnim, nullptr);
+    RKAnim* own = GetGameAnim(1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, g_DefaultGameAnim);
+    ASSERT_NE(own->m_tables[1], nullptr);
+    EXPECT_NE(own->m_tables[1]->m_bitmaps[0].pixels, nullptr) << "a game's own picture is read at once";
+    ASSERT_NE(g_DefaultGameAnim->m_tables[1], nullptr);
+    EXPECT_EQ(g_DefaultGameAnim->m_tables[1]->m_flags, kRKBitmapOnDemand) << "the default reads on demand";
+    EXPECT_EQ(g_DefaultGameAnim->m_tables[1]->m_count, 0);
+    EXPECT_EQ(GetGameAnim(2), g_DefaultGameAnim);
+    EXPECT_EQ(GetGameAnim(99), g_DefaultGameAnim);
+
+    FreeGameCatalogue();
+    EXPECT_EQ(g_DefaultGameAnim, nullptr);
+    EXPECT_EQ(g_RKResources, nullptr) << "no animation or bitmap table stays";
 }
 
 TEST_F(CatalogueTest, SameFolderOnDiskAndCd_OneRecordTheDisksOne)

@@ -36,6 +36,12 @@
 
 namespace {
 
+// What the game screen's hover word shows under the mouse.
+void SetHover(std::uint32_t hover)
+{
+    g_GameScreen->m_hover = hover;
+}
+
 // Player 0 (on turn in these tests) as a computer player that shoots.
 void SetComputerPlayer0(bool on)
 {
@@ -83,7 +89,7 @@ protected:
         m_camera.LookAt(g_TableViewPresets.m_presets[1].m_target);
         g_Camera = &m_camera;
         g_GameScreen = &m_gameScreen;
-        SetGameScreenHoverForTest(0);
+        m_gameScreen.m_hover = 0;
         g_InGame = true;
         g_Match = PoolMatch{};
         FillHostServices(g_Match);
@@ -111,7 +117,6 @@ protected:
         g_CueSprite.Free();
         g_CueSprite.m_valid = 0;
         g_GameScreen = nullptr;
-        SetGameScreenHoverForTest(0);
         g_Camera = nullptr;
         g_InGame = false;
         g_MouseLeftDown = 0;
@@ -225,7 +230,7 @@ TEST_F(CueStroke, RightClickAimPressPullAndPushThrough_TheBallsRoll)
 
 TEST_F(CueStroke, PressOverAControl_NeverArms)
 {
-    SetGameScreenHoverForTest(0x8);
+    SetHover(0x8);
     EXPECT_FALSE(Stroke(300.0f, {320.0f, 360.0f, 400.0f, 300.0f, 200.0f, 100.0f}));
     EXPECT_EQ(m_cue.pull, 0);
     EXPECT_EQ(Speed2(g_Balls[kCueBall]), 0.0f);
@@ -368,10 +373,10 @@ TEST_F(CueStroke, RightClickOverAControlOrWhileBallsRoll_DoesNotAim)
     const Vec3 before = m_cue.aimPoint;
     const Vec2 onScreen = m_camera.Project(g_Balls[5].m_position);
     g_MousePos = {onScreen.x, onScreen.y};
-    SetGameScreenHoverForTest(0x10);
+    SetHover(0x10);
     StrikeCueBall(&m_cue);
     EXPECT_EQ(m_cue.aimPoint.x, before.x);
-    SetGameScreenHoverForTest(0);
+    SetHover(0);
     SetAnyBallMovingForTest(true);
     StrikeCueBall(&m_cue);
     ClearAnyBallMovingForTest();

@@ -246,7 +246,7 @@ TEST_F(Panels, Escape_IgnoredEarly_ThenTheLastEnabledButton)
     EXPECT_GE(Elapsed(), 600u);
     EXPECT_LT(Elapsed(), 700u);
     EXPECT_EQ(g_PopupOpen, 0u);
-    EXPECT_EQ(g_LeaveRequested, 0);
+    EXPECT_EQ(g_LeaveRequest, 0);
 
     Script({{50, [this] { Enter(); }}});
     EXPECT_EQ(ShowPopup("Break again?", nullptr, nullptr), 1) << "Enter needs no grace";

@@ -2,7 +2,7 @@
 
 #include "platform/path.h"
 #include "rigkit/names.h"
-#include "tests/support/temp_dir.h"
+#include "tests/rigkit/resource_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,8 @@
 
 namespace {
 
-class TextTest : public testing::Test {
+class TextTest : public ResourceDirTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(RKNameTable::Init(10, 256, 16));
-        m_oldDir = plat::GetCurrentDir();
-        ASSERT_TRUE(plat::SetCurrentDir(plat::ToDosPath(m_dir.Path())));
-    }
     void TearDown() override
     {
         // Tables a failed test left behind, whatever their references.
@@ -29,8 +23,7 @@ protected:
             if (!g_RKTextTables->Delete())
                 delete g_RKTextTables;
         }
-        RKNameTable::Shutdown();
-        plat::SetCurrentDir(m_oldDir);
+        ResourceDirTest::TearDown();
     }
     static std::vector<std::string> Strings(std::uint32_t base)
     {
@@ -42,9 +35,6 @@ protected:
         }
         return out;
     }
-
-    testsupport::TempDir m_dir;
-    std::string m_oldDir;
 };
 
 // -- The line and escape rules ---------------------------------------------------

@@ -1,11 +1,13 @@
-// Sprite files as the tools write them, the banner recipes, and the text
-// the tools draw with.
+// Sprite files as the tools write them, the banner and HUD recipes, and
+// the text the tools draw with.
+#include "tools/lib/hud_art.h"
 #include "tools/lib/kla_writer.h"
 #include "tools/lib/sprite_art.h"
 #include "tools/lib/text_raster.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,6 +134,89 @@ TEST(FlashRecipes, ParsedAndDrawnAsAGrowingBanner)
     EXPECT_LT(covered(frames.front()), covered(frames.back()));
     EXPECT_FALSE(writers::ParseFlashRecipes("flash x 300 0 0 Big\n", &recipes, &error));
     EXPECT_FALSE(writers::ParseFlashRecipes("banner x 1 2 3 Words\n", &recipes, &error));
+}
+
+// The pixels of a frame placed at (x, y): their bounding box on the screen
+// (left, top, right, bottom inclusive); right < left for none.
+struct Box {
+    int l = 100000, t = 100000, r = -1, b = -1;
+};
+Box PixelBox(const writers::SpriteFrameImage& f, int x, int y)
+{
+    Box box;
+    for (int row = 0; row < f.colour.Height(); ++row)
+        for (int col = 0; col < f.colour.Width(); ++col)
+            if (f.alpha[static_cast<std::size_t>(row) * f.colour.Width() + col] > 0.0f) {
+                box.l = std::min(box.l, x + col);
+                box.t = std::min(box.t, y + row);
+                box.r = std::max(box.r, x + col);
+                box.b = std::max(box.b, y + row);
+            }
+    return box;
+}
+
+TEST(HudRecipes, ParsedWithTheirLabelsAndRefusedWhenMalformed)
+{
+    std::vector<writers::HudRecipe> recipes;
+    std::string error;
+    ASSERT_TRUE(writers::ParseHudRecipes("# controls\ncontrol help help 1 2 3 Help | Pass\n"
+                                         "button mainbutton 4 5 6 80 80 10 10 65 63 Menu\n",
+        &recipes, &error))
+        << error;
+    ASSERT_EQ(recipes.size(), 2u);
+    EXPECT_EQ(recipes[0].labels, (std::vector<std::string>{"Help", "Pass"}));
+    EXPECT_EQ(recipes[1].kind, "button");
+    EXPECT_EQ(recipes[1].box[2], 65);
+    for (const char* bad : {"control wheel x 1 2 3\n", "button b 1 2 3 80 80 10 10 90 63 Too wide\n",
+             "button b 1 2 3 80 80 10 10 5 63 Backwards\n", "knob x 1 2 3\n"}) {
+        recipes.clear();
+        EXPECT_FALSE(writers::ParseHudRecipes(bad, &recipes, &error)) << bad;
+    }
+}
+
+// Each control's frames, where the game draws them, lie inside what its hit
+// tests answer, and on the screen.
+TEST(HudRecipes, ControlsDrawTheirFramesWhereTheirHitTestsAre)
+{
+    struct Case {
+        const char* kind;
+        int x, y; // where the game draws it
+        std::size_t frames;
+        std::size_t frame;
+        Box inside;
+    };
+    const Case cases[] = {
+        {"qball", 615, 0, 5, 0, {735, 0, 799, 65}}, // closed
+        {"camera", 0, 0, 9, 0, {742, 495, 799, 525}}, // top button
+        {"camera", 0, 0, 9, 4, {742, 528, 799, 559}}, // middle
+        {"camera", 0, 0, 9, 8, {742, 562, 799, 599}}, // bottom
+        {"cues", 0, 0, 13, 0, {0, 530, 95, 599}}, // closed
+        {"cues", 0, 0, 13, 4, {0, 505, 200, 599}}, // open
+        {"help", 0, 0, 42, 0, {0, 435, 54, 488}}, // closed
+        {"help", 0, 0, 42, 17, {-30, 120, 180, 523}}, // the open menu
+        {"stick", -1, -25, 5, 0, {760, 145, 799, 390}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " frame " + std::to_string(c.frame));
+        writers::HudRecipe r;
+        r.kind = c.kind;
+        r.name = c.kind;
+        r.colour = {60, 90, 120};
+        r.labels = {"A", "B", "C", "D", "E", "F", "G", "H"};
+        std::vector<writers::SpriteFrameImage> frames;
+        std::string error;
+        ASSERT_TRUE(writers::DrawHudSprite(r, &frames, &error)) << error;
+        ASSERT_EQ(frames.size(), c.frames);
+        const Box box = PixelBox(frames[c.frame], c.x, c.y);
+        ASSERT_GE(box.r, box.l);
+        EXPECT_GE(box.l, c.inside.l);
+        EXPECT_GE(box.t, c.inside.t);
+        EXPECT_LE(box.r, c.inside.r);
+        EXPECT_LE(box.b, c.inside.b);
+        // The frame's box ends on the screen.
+        EXPECT_LT(c.x + frames[c.frame].colour.Width(), 800);
+        EXPECT_LT(c.y + frames[c.frame].colour.Height(), 600);
+    }
 }
 
 } // namespace

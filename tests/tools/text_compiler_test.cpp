@@ -218,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(TextCompiler, TextCompilerFormatsTableFault, testing::V
 TEST(TextCompiler, ExpectedFormatsTable_Parses)
 {
     const std::filesystem::path file
-        = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tools"
-        / "text_formats.txt";
+        = std::filesystem::path(CLACKTON_SOURCE_DIR) / "tools" / "text_formats.txt";
     testsupport::TempDir dir;
     const char* argv[] = {"rktext", file.c_str(), nullptr, nullptr};
     const std::string in = dir.File("in.txt");

@@ -1,6 +1,7 @@
 #include "tools/lib/panel_art.h"
 
 #include "tools/lib/draw2d.h"
+#include "tools/lib/recipe_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,16 +95,7 @@ SpriteFrameImage DrawPlate(const PanelRecipe& r, int state)
 
 bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, std::string* error)
 {
-    std::istringstream in(text);
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (const auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream words(line);
-        std::string key;
-        if (!(words >> key))
-            continue;
+    return ForEachRecipeLine(text, error, [&](const std::string& key, std::istringstream& words) {
         PanelRecipe r;
         bool ok = false;
         if (key == "blank") {
@@ -125,12 +117,12 @@ bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, s
         }
         std::string extra;
         if (!ok || words >> extra) {
-            *error = "line " + std::to_string(number) + ": " + line;
+            *error = "a " + key + " line that does not read";
             return false;
         }
         out->push_back(r);
-    }
-    return true;
+        return true;
+    });
 }
 
 std::vector<SpriteFrameImage> DrawPanelSprite(const PanelRecipe& recipe)

@@ -1,6 +1,7 @@
 #include "tools/lib/sprite_art.h"
 
 #include "tools/lib/draw2d.h"
+#include "tools/lib/recipe_lines.h"
 #include "tools/lib/text_raster.h"
 
 #include <algorithm>
@@ -43,33 +44,24 @@ void Over(SpriteFrameImage& f, int x, int y, Rgb c, float a)
 
 bool ParseFlashRecipes(const std::string& text, std::vector<FlashRecipe>* out, std::string* error)
 {
-    std::istringstream in(text);
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (const auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream words(line);
-        std::string key;
-        if (!(words >> key))
-            continue;
+    return ForEachRecipeLine(text, error, [&](const std::string& key, std::istringstream& words) {
         FlashRecipe r;
         int red = -1;
         int green = -1;
         int blue = -1;
         if (key != "flash" || !(words >> r.name >> red >> green >> blue)) {
-            *error = "line " + std::to_string(number) + ": expected flash <name> <r> <g> <b> <text>";
+            *error = "expected flash <name> <r> <g> <b> <text>";
             return false;
         }
         std::getline(words >> std::ws, r.text);
         if (r.text.empty() || red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255) {
-            *error = "line " + std::to_string(number) + ": a colour of 0..255 and a text";
+            *error = "a colour of 0..255 and a text";
             return false;
         }
         r.colour = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
         out->push_back(r);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool DrawFlash(const FlashRecipe& r, std::vector<SpriteFrameImage>* frames, std::string* error)
