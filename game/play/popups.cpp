@@ -142,10 +142,11 @@ void FreeSprite(Sprite*& sprite)
     sprite = nullptr;
 }
 
-// A text picture of a text shown as it stands; null for a missing text.
+// A text picture of a text shown as it stands; null for a missing or
+// empty text (a gap in a text table).
 Sprite* TextSprite(const char* text)
 {
-    return text ? MakeTextSprite(kFont, "%s", text) : nullptr;
+    return text && text[0] ? MakeTextSprite(kFont, "%s", text) : nullptr;
 }
 
 Sprite* PlacedTextSprite(const char* text, std::int32_t x, std::int32_t y)
@@ -219,10 +220,13 @@ RowOrigin RowOf(const PopupPanel& panel, int player)
 // The winner's line: text 6041 - q; none when q names no text.
 const char* WinnerLineText(std::intptr_t q)
 {
-    const std::int64_t id = static_cast<std::int64_t>(kTextWinnerBase) - static_cast<std::int64_t>(q);
-    if (id < 0 || id > std::numeric_limits<std::uint32_t>::max())
+    // The answer is the rules': any value, so the range is checked before
+    // the subtraction.
+    constexpr std::int64_t kBase = kTextWinnerBase;
+    constexpr std::int64_t kLowest = kBase - std::numeric_limits<std::uint32_t>::max();
+    if (q > kBase || q < kLowest)
         return nullptr;
-    return LookupText(static_cast<std::uint32_t>(id));
+    return LookupText(static_cast<std::uint32_t>(kBase - static_cast<std::int64_t>(q)));
 }
 
 const char* OrDefault(const char* label, std::uint32_t id)

@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -509,6 +510,45 @@ TEST_F(Panels, NetworkResults_ButtonsWaitForReadyPlayers)
     EXPECT_GE(Elapsed(), 600u) << "Enter found button 1 disabled";
     EXPECT_EQ(g_NetReadyFlags[0], 1);
     EXPECT_EQ(m_statuses.back(), kNetStatusLeaving);
+}
+
+// ---- results ----
+
+// The rules' answer to query 64 picks the winner's line (text 6041 - q); a
+// q that names no text leaves the caption alone.
+TEST_F(Panels, ResultsWinnerLine_ByTheRulesAnswer_NoneWhenNoSuchText)
+{
+    struct Case {
+        std::intptr_t q;
+        bool line;
+    };
+    std::strcpy(g_PlayerNames[0], "Ann");
+    std::strcpy(g_PlayerNames[1], "Ben");
+    g_Match.m_outcomePlayer = 1;
+    g_Match.m_outcome = -1;
+    for (const Case c : {Case{0, true}, Case{5, false}, Case{-100000, false},
+             Case{std::numeric_limits<std::intptr_t>::min(), false}}) {
+        SCOPED_TRACE(c.q);
+        static std::intptr_t s_q;
+        s_q = c.q;
+        g_Match.m_queryRules = [](std::int32_t code, std::intptr_t, std::intptr_t) -> std::intptr_t {
+            return code == kQueryRating ? s_q : -1;
+        };
+        g_PopupOpen = 1;
+        PopupPanel p;
+        g_ResultsMode = 1;
+        p.BuildResults("Ben wins the rack", "Yes", "No", "Ready");
+        EXPECT_NE(p.m_winnerCaption, nullptr);
+        EXPECT_EQ(p.m_winnerText != nullptr, c.line);
+        if (const char* dump = std::getenv("CLACKTON_RENDER_DUMP"); dump && c.q == 0) {
+            std::vector<std::uint16_t> v(800 * 600);
+            for (int y = 0; y < 600; ++y)
+                for (int x = 0; x < 800; ++x)
+                    v[static_cast<std::size_t>(y) * 800 + x] = m_screen->Background(x, y);
+            tableprobe::WritePng(tableprobe::FromTableBuffer(v), std::string(dump) + "/results_panel.png");
+        }
+        g_PopupOpen = 0;
+    }
 }
 
 // ---- over the table ----

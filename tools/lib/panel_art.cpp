@@ -23,7 +23,7 @@ constexpr int kRowOrigins[4][2] = {{75, 190}, {415, 190}, {75, 300}, {415, 300}}
 constexpr float kRowLeft = -8.0f;
 constexpr float kRowTop = -32.0f;
 constexpr float kRowWidth = 266.0f;
-constexpr float kRowHeight = 88.0f;
+constexpr float kRowHeight = 96.0f;
 // The plate's knob, left of where the label starts (55 in).
 constexpr float kKnobX = 24.0f;
 constexpr float kKnobRadius = 10.0f;
