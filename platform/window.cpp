@@ -454,6 +454,25 @@ std::vector<HWND> GetChildWindows(HWND parent)
     return w ? w->children : std::vector<HWND>{};
 }
 
+HWND ChildWindowFromPoint(HWND parent, Point client)
+{
+    Window* w = W(parent);
+    if (!w)
+        return nullptr;
+    Rect area;
+    GetClientRect(parent, &area);
+    if (!area.Contains(client))
+        return nullptr;
+    Point screen = client;
+    ClientToScreen(parent, &screen);
+    for (HWND c : w->children) {
+        Rect r;
+        if (GetWindowRect(c, &r) && r.Contains(screen))
+            return c;
+    }
+    return parent;
+}
+
 std::vector<HWND> GetOwnedWindows(HWND owner)
 {
     std::vector<HWND> out;

@@ -96,6 +96,10 @@ HWND GetTopWindow(HWND parent);
 // The next window below hwnd among its siblings.
 HWND GetNextWindow(HWND hwnd);
 std::vector<HWND> GetChildWindows(HWND parent); // direct children, top first
+// The direct child of parent whose outer rectangle holds a point of parent's
+// client area (topmost first, hidden children included); parent itself when
+// no child does, null when the point lies outside parent's client area.
+HWND ChildWindowFromPoint(HWND parent, Point client);
 std::vector<HWND> GetOwnedWindows(HWND owner);
 bool ShowWindow(HWND hwnd, int cmd); // answers whether it was visible before
 bool IsWindowVisible(HWND hwnd);

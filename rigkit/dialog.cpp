@@ -7,6 +7,7 @@
 #include "rigkit/editbutton.h"
 #include "rigkit/hotspot.h"
 #include "rigkit/input.h"
+#include "rigkit/interface.h"
 #include "rigkit/memory.h"
 #include "rigkit/winbuffer.h"
 #include "rigkit/window.h"

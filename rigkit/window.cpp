@@ -653,11 +653,11 @@ bool RKPumpMessages(int ms, bool sleepWhenInactive)
             continue;
         }
         if (g_pumpSuspended) {
-            int cursor = RKSetCursor(-3, -1);
-            RKSetCursor(-5, -1);
+            const int cursor = RKShownCursor();
+            RKSetCursor(RKC_WAIT, RKC_APPLY);
             RKSound::Suspend(-1, 0);
             g_pumpSuspended = false;
-            RKSetCursor(cursor, -1);
+            RKSetCursor(cursor, RKC_APPLY);
         }
         // Compared as a signed difference, so the deadline survives the
         // clock's wrap at 2^32 ms.

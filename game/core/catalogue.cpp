@@ -419,7 +419,9 @@ void LoadGameCatalogue()
         g_DefaultGameAnim = RKAnim::Load(kDefaultAnimFile);
         RKBitmapTable::SetAnimFlags(flags);
     }
-    const int cursor = RKSetCursor(kWaitCursor, kApplyCursorNow);
+    // Applying answers 2, not the cursor it replaced: ask first.
+    const int cursor = RKShownCursor();
+    RKSetCursor(kWaitCursor, kApplyCursorNow);
 
     char ini[kGamePathSize];
     if (BuildPath(ini, sizeof ini, g_RKProgramDir, nullptr, kGamesIni)) {

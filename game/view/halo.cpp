@@ -3,12 +3,12 @@
 #include "game/core/vecmath.h"
 #include "game/view/camera.h"
 #include "game/view/spancollector.h"
+#include "game/view/sphere.h"
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,18 +31,13 @@ struct RingBox {
 // the ring's box; false (ball box zero) when the ball lies off the screen.
 bool SetUpRing(BallState& ball, const Camera& camera, RingBox* ring)
 {
-    const float cx = ball.m_screenCentre.x;
-    const float cy = ball.m_screenCentre.y;
-    const float r = ball.m_screenRadius;
-    ball.m_ballBox = {0, 0, 0, 0};
-    // A centre or radius that is not a number cannot be placed on the screen.
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r))
+    sphere::Disc disc{};
+    if (!sphere::PlaceDisc(ball, &disc))
         return false;
-    if (cx - r > kLastColumn || cx + r < 0.0f || cy - r > kLastRow || cy + r < 0.0f)
-        return false;
-    ball.m_ballBox = {FloatToInt(cx - r > 0.0f ? cx - r : 0.0f), FloatToInt(cy - r > 0.0f ? cy - r : 0.0f),
-        FloatToInt(std::min(cx + r, kLastColumn) + 1.0f), FloatToInt(std::min(cy + r, kLastRow) + 1.0f)};
     BallViewMatrix(camera, ball);
+    const float cx = disc.cx;
+    const float cy = disc.cy;
+    const float r = disc.r;
 
     const float big = r * kRingGrowth + r;
     ring->x0 = cx - big > 0.0f ? cx - big : 0.0f;

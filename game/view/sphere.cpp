@@ -4,6 +4,26 @@ std::uint64_t g_SpherePixelsShaded = 0;
 
 namespace sphere {
 
+bool PlaceDisc(BallState& ball, Disc* d)
+{
+    ball.m_ballBox = {0, 0, 0, 0};
+    d->cx = ball.m_screenCentre.x;
+    d->cy = ball.m_screenCentre.y;
+    d->r = ball.m_screenRadius;
+    // A place that is not a finite number, or a ball of no size, is off
+    // every screen too.
+    if (!std::isfinite(d->cx) || !std::isfinite(d->cy) || !std::isfinite(d->r) || !(d->r > 0.0f))
+        return false;
+    if (!(d->cx - d->r <= 799.0f && d->cx + d->r >= 0.0f && d->cy - d->r <= 599.0f && d->cy + d->r >= 0.0f))
+        return false;
+    d->x0 = d->cx - d->r > 0.0f ? FloatToInt(d->cx - d->r) : 0;
+    d->xEnd = std::min(d->cx + d->r, 799.0f);
+    d->y0 = d->cy - d->r > 0.0f ? FloatToInt(d->cy - d->r) : 0;
+    d->yEnd = std::min(d->cy + d->r, 599.0f);
+    ball.m_ballBox = {d->x0, d->y0, FloatToInt(d->xEnd + 1.0f), FloatToInt(d->yEnd + 1.0f)};
+    return true;
+}
+
 bool Prepare(BallState& ball, const Camera& camera, const Vec3& light, Setup* s)
 {
     const Vec3 toLight = Sub3(light, ball.m_position);
@@ -12,20 +32,8 @@ bool Prepare(BallState& ball, const Camera& camera, const Vec3& light, Setup* s)
     const Vec3 toEye = FastNormalize3(Sub3(camera.m_eye, ball.m_position));
     s->half = Normalize3(ToView(camera, Add3(toEye, FastNormalize3(toLight))));
 
-    ball.m_ballBox = {0, 0, 0, 0};
-    s->cx = ball.m_screenCentre.x;
-    s->cy = ball.m_screenCentre.y;
-    s->r = ball.m_screenRadius;
-    // A box that is not a number, or a ball of no size, is off every screen too.
-    if (!(s->r > 0.0f)
-        || !(
-            s->cx - s->r <= 799.0f && s->cx + s->r >= 0.0f && s->cy - s->r <= 599.0f && s->cy + s->r >= 0.0f))
+    if (!PlaceDisc(ball, s))
         return false;
-    s->x0 = s->cx - s->r > 0.0f ? FloatToInt(s->cx - s->r) : 0;
-    s->xEnd = std::min(s->cx + s->r, 799.0f);
-    s->y0 = s->cy - s->r > 0.0f ? FloatToInt(s->cy - s->r) : 0;
-    s->yEnd = std::min(s->cy + s->r, 599.0f);
-    ball.m_ballBox = {s->x0, s->y0, FloatToInt(s->xEnd + 1.0f), FloatToInt(s->yEnd + 1.0f)};
 
     BallViewMatrix(camera, ball);
     const float z = ball.m_position.z;

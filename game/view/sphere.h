@@ -86,12 +86,22 @@ inline constexpr float kHighlightStart = 0.917004049f;
 inline constexpr float kLightReach = 48.0f;
 inline constexpr float kRimStart = -0.25f;
 
-// A ball's box on the screen and its view of the light, worked out once
-// per call.
-struct Setup {
+// A ball's disc on the screen: its centre and radius, its first column and
+// row, and its last ones (unrounded), kept to the screen.
+struct Disc {
     float cx, cy, r;
     std::int32_t x0, y0;
     float xEnd, yEnd;
+};
+
+// The disc and the ball box that every ball shader (and the halo) records
+// from it; false, with the ball box all zeros, when nothing of the disc is
+// on the screen or it has no size.
+bool PlaceDisc(BallState& ball, Disc* disc);
+
+// A ball's box on the screen and its view of the light, worked out once
+// per call.
+struct Setup : Disc {
     float railCut, pocketCut;
     float lightReach;
     Vec3 light; // unit, in view space

@@ -9,6 +9,7 @@
 #include "rigkit/anim.h"
 #include "rigkit/bitmap.h"
 #include "rigkit/file.h"
+#include "rigkit/input.h"
 #include "rigkit/names.h"
 #include "rigkit/resource.h"
 #include "rigkit/volume.h"
@@ -381,6 +382,19 @@ TEST_F(CatalogueTest, LoadTwice_BuildsOnce)
     FreeGameCatalogue();
     EXPECT_EQ(g_GameCatalogue, nullptr);
     EXPECT_EQ(g_GameTypeCounts[0], 0);
+}
+
+TEST_F(CatalogueTest, Load_PutsBackTheCursorShownBefore)
+{
+    WriteGame("game", "a", Header{.id = 7});
+    RKSetCursor(RKC_ARROW, RKC_APPLY);
+    LoadGameCatalogue();
+    EXPECT_EQ(RKSetCursor(RKC_QUERY, RKC_APPLY), RKC_ARROW);
+    FreeGameCatalogue();
+    RKSetCursor(RKC_DEFAULT, RKC_APPLY);
+    LoadGameCatalogue();
+    EXPECT_EQ(RKSetCursor(RKC_QUERY, RKC_APPLY), RKC_QUERY) << "the default again, not the wait cursor";
+    FreeGameCatalogue();
 }
 
 // -- The hard-disk copy of a CD-only game --------------------------------------

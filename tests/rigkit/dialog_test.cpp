@@ -3,6 +3,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 #include "rigkit/hotspot.h"
+#include "rigkit/interface.h"
 #include "rigkit/memory.h"
 #include "rigkit/winbuffer.h"
 #include "rigkit/window.h"

@@ -6,6 +6,7 @@
 #include "game/core/vecmath.h"
 #include "game/view/camera.h"
 #include "game/view/present.h"
+#include "game/view/shaders.h"
 #include "game/view/spans.h"
 #include "game/view/textures.h"
 
@@ -17,6 +18,7 @@ namespace testsupport {
 void DressEightBallRack()
 {
     InitVecMathTables();
+    InitShadowDirections();
     ClearTextureCache();
     char name[16];
     for (int i = 1; i < kBallCount; ++i) {

@@ -1,10 +1,12 @@
 #pragma once
-// Balls placed on the screen as the ball pass places them, and the alpha of
-// a tint sprite read back per screen pixel, for the tests and benchmarks of
-// the halo and the shadows.
+// Balls placed on the screen as the ball pass places them, the alpha of a
+// tint sprite read back per screen pixel, and what of a ball's box the
+// present spans show, for the tests and benchmarks of the ball pass, the
+// halo and the shadows.
 
 #include "game/core/balls.h"
 #include "game/view/camera.h"
+#include "game/view/present.h"
 #include "game/view/sprite.h"
 
 #include <cstddef>
@@ -79,6 +81,27 @@ inline AlphaMap AlphaOf(Sprite& sprite)
         }
     });
     return map;
+}
+
+// How many pixels of the box the present spans cover.
+inline int PresentedPixels(const BallBox& box)
+{
+    int n = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            bool covered = false;
+            for (const PresentSpan* s = g_PresentRows[y]; s && !covered; s = s->next)
+                covered = s->x0 <= x && s->x1 >= x;
+            n += covered;
+        }
+    return n;
+}
+
+// Whether the present spans cover all of a box that is not empty.
+inline bool BoxPresented(const BallBox& box)
+{
+    return box.x1 > box.x0 && box.y1 > box.y0
+        && PresentedPixels(box) == (box.x1 - box.x0) * (box.y1 - box.y0);
 }
 
 } // namespace viewtest

@@ -217,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(TextCompiler, TextCompilerFormatsTableFault, testing::V
 // The table of expected formats kept beside the compiler must itself parse.
 TEST(TextCompiler, ExpectedFormatsTable_Parses)
 {
+    // __FILE__ may be relative to the build folder: the source folder is named.
     const std::filesystem::path file
         = std::filesystem::path(CLACKTON_SOURCE_DIR) / "tools" / "text_formats.txt";
     testsupport::TempDir dir;

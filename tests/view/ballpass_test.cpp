@@ -12,6 +12,7 @@
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
+#include "tests/support/ball_screen.h"
 #include "tests/support/sprite_scene.h"
 
 #include <gtest/gtest.h>
@@ -265,18 +266,7 @@ TEST_F(BallPass, OffTheTableOrBehindTheEye_NotDrawn)
     EXPECT_EQ(m_screen.BackHash(), empty);
 }
 
-// Whether every row of the box has a present span over all its columns.
-bool BoxPresented(const BallBox& box)
-{
-    for (int y = box.y0; y < box.y1; ++y) {
-        bool covered = false;
-        for (const PresentSpan* s = g_PresentRows[y]; s && !covered; s = s->next)
-            covered = s->x0 <= box.x0 && s->x1 >= box.x1 - 1;
-        if (!covered)
-            return false;
-    }
-    return true;
-}
+using viewtest::BoxPresented;
 
 TEST_F(BallPass, WhatWasDrawn_RestoredBeforeTheNextFrameAndShown)
 {

@@ -140,6 +140,26 @@ TEST_F(Halo, OffTheScreen_ZeroBallBoxAndTheOldGlowBox)
     EXPECT_EQ(screen.BackHash(), empty);
 }
 
+// A ball of no size has no ring: nothing is drawn, nor read from outside
+// the root table.
+TEST_F(Halo, NoSize_NothingDrawn)
+{
+    MemoryScreen screen(true);
+    const std::uint64_t empty = screen.BackHash();
+    for (float r : {0.0f, -4.0f}) {
+        SCOPED_TRACE(r);
+        BallState ball = ScreenBall(320.0f, 300.0f, r);
+        ball.m_glowBox = {1, 2, 3, 4};
+        DrawBallHalo(ball, m_camera, kGlow);
+        EXPECT_EQ(ball.m_ballBox.x1, 0);
+        EXPECT_EQ(ball.m_glowBox.x1, 3);
+        Sprite sprite;
+        RenderBallHaloSprite(ball, m_camera, sprite);
+        EXPECT_EQ(sprite.m_data, nullptr);
+    }
+    EXPECT_EQ(screen.BackHash(), empty);
+}
+
 // A back buffer that cannot be locked gets nothing; the ball box is kept as
 // every shader keeps it, the old ring's box too.
 TEST_F(Halo, TargetThatCannotBeLocked_DrawsNothing)
