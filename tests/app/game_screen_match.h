@@ -39,15 +39,16 @@ protected:
         g_Prefs = Prefs{};
         g_NetworkMode = 0;
         ClearKeys();
-        ResetPopupsForTest();
         ResetSideControlsForTest();
         FreeBots();
         ASSERT_NE(CreateMain(MainWndProc), nullptr);
         plat::SetActiveWindow(g_RKMainWindow);
+        plat::SetFocus(g_RKMainWindow);
         m_sound.m_switches = kSoundEffects;
         g_SoundManager = &m_sound;
         m_match = std::make_unique<ScriptedMatch>(CLACKTON_GAME_DIR);
         ASSERT_TRUE(m_match->Ready());
+        m_match->AnswerPanels({});
         m_recording.Reset();
         m_match->RunFrames(2);
     }
@@ -61,7 +62,6 @@ protected:
         FreeStickHint();
         g_StickEngaged = 0;
         g_MouseLeftDown = g_MouseRightDown = 0;
-        ResetPopupsForTest();
         ResetSideControlsForTest();
         RigkitWindowTest::TearDown();
     }

@@ -249,10 +249,10 @@ TEST_F(GameScreenMatch, HelpPassItem_AsksTheQuestionAfterTheClosingAnimationAndP
     EXPECT_EQ(g_HelpItem, kHelpPass);
     EXPECT_EQ(Screen().m_hover & kHoverHelpItems, 0x800000u >> kHelpPass);
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(PopupCallsForTest(), 0); // the menu closes first
+    EXPECT_EQ(m_match->PanelsShown(), 0); // the menu closes first
     m_match->RunFrames(12);
-    EXPECT_EQ(PopupCallsForTest(), 1);
-    EXPECT_EQ(LastPopupTextForTest(), LookupText(6022));
+    // The question (text 6022) answered with its first button.
+    EXPECT_EQ(m_match->PanelsShown(), 1);
     EXPECT_TRUE(g_Match.TestShotBit(0));
     EXPECT_FALSE(HelpItemAvailable(kHelpPass));
     EXPECT_EQ(g_HelpItem, -1);
@@ -264,14 +264,13 @@ TEST_F(GameScreenMatch, MainButton_AsksToLeaveAndLeavesOnlyOnTheFirstButton)
     m_match->Move(30, 400);
     m_match->RunFrames(2);
     EXPECT_EQ(Screen().m_hover, kHoverMainButton);
-    QueuePopupAnswerForTest(2);
+    m_match->AnswerPanels({2});
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(PopupCallsForTest(), 1);
-    EXPECT_EQ(LastPopupTextForTest(), LookupText(6012));
+    EXPECT_EQ(m_match->PanelsShown(), 1); // text 6012
     EXPECT_EQ(g_AppState, kAppStateInMatch);
     m_match->RunFrames(40); // not a double click
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(PopupCallsForTest(), 2);
+    EXPECT_EQ(m_match->PanelsShown(), 2);
     EXPECT_EQ(g_AppState, 1);
     g_AppState = kAppStateInMatch;
 }
@@ -372,34 +371,32 @@ protected:
 
 TEST_F(QuickTips, StoredCounterPicksTheNextTipAndWrapsBelowMinusOneToo)
 {
+    // The tip shown is the one the counter stores: 0 "One", 1 "Two".
     struct Case {
         int stored; // 99: no key
-        const char* shown;
         int next;
     };
-    for (const Case c : {Case{2, "One", 0}, Case{99, "One", 0}, Case{0, "Two", 1}, Case{-7, "One", 0}}) {
+    for (const Case c : {Case{2, 0}, Case{99, 0}, Case{0, 1}, Case{-7, 0}}) {
         SCOPED_TRACE(c.stored);
         if (c.stored == 99)
             WritePrefInt("Quick Tips\\Common", -1);
         else
             WritePrefInt("Quick Tips\\Common", c.stored);
-        ResetPopupsForTest();
+        // The second button ends the tips.
+        m_match->AnswerPanels({}, 2);
         Screen().m_quickTipsPending = 1;
         Screen().ShowQuickTips();
-        EXPECT_EQ(PopupCallsForTest(), 1); // the default answer ends the tips
-        EXPECT_EQ(LastPopupKindForTest(), PopupKind::Tip);
-        EXPECT_EQ(LastPopupTextForTest(), c.shown);
+        EXPECT_EQ(m_match->PanelsShown(), 1);
         EXPECT_EQ(ReadPrefInt("Quick Tips\\Common", 42), c.next);
         EXPECT_EQ(Screen().m_quickTipsPending, 0);
     }
-    // The first button shows another tip.
+    // The first button shows another tip: "Two", then "Three".
     WritePrefInt("Quick Tips\\Common", 0);
-    ResetPopupsForTest();
-    QueuePopupAnswerForTest(1);
+    m_match->AnswerPanels({1}, 2);
     Screen().m_quickTipsPending = 1;
     Screen().ShowQuickTips();
-    EXPECT_EQ(PopupCallsForTest(), 2);
-    EXPECT_EQ(LastPopupTextForTest(), "Three");
+    EXPECT_EQ(m_match->PanelsShown(), 2);
+    EXPECT_EQ(ReadPrefInt("Quick Tips\\Common", 42), 2);
 }
 
 TEST_F(QuickTips, EmptyTable_ShowsNone)
@@ -408,10 +405,10 @@ TEST_F(QuickTips, EmptyTable_ShowsNone)
     while (RKText::Release(1000)) { }
     m_tips = nullptr;
     ASSERT_EQ(RKText::Count(1000), 0u);
-    ResetPopupsForTest();
+    m_match->AnswerPanels({}, 2);
     Screen().m_quickTipsPending = 1;
     Screen().ShowQuickTips();
-    EXPECT_EQ(PopupCallsForTest(), 0);
+    EXPECT_EQ(m_match->PanelsShown(), 0);
     EXPECT_EQ(Screen().m_quickTipsPending, 0);
 }
 

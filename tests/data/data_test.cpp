@@ -91,17 +91,22 @@ const ExpectedText kExpectedTexts[] = {
     {10026, 2},
     {6001, -1},
     {6002, -1},
+    {6003, -1},
+    {6004, -1},
     {6005, -1},
     {6006, 0},
     {6007, 0},
     {6008, 0},
     {6009, 0},
     {6010, 0},
+    {6011, -1},
     {6012, -1},
     {6013, -1},
     {6014, -1},
     {6029, -1},
     {6030, 0},
+    {6031, -1},
+    {6041, -1},
     {6043, 0},
     // The eight-ball game's rules texts.
     {7001, 0},
@@ -176,6 +181,12 @@ const ExpectedSprite kExpectedSprites[] = {
     {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
     {"font001.kla", 256, 256}, // a glyph per character code
     {"font002.kla", 256, 256},
+    // The in-game panels (frame 3) and their button plate.
+    {"generic.kla", 4, 4},
+    {"generictip.kla", 4, 4},
+    {"results.kla", 4, 4},
+    {"genbutton1.kla", 3, 3}, // normal, under the mouse, pressed
+    {"small_deck.kla", 1, 53}, // frame 0: no card
     // The game screen's hot controls and buttons: the frames their
     // handlers show.
     {"qball.kla", 2, 64}, // closed 0, opening to the last
