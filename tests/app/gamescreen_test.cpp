@@ -24,6 +24,7 @@
 #include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "rigkit/text.h"
+#include "tests/app/screen_match.h"
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_match.h"
@@ -40,48 +41,7 @@ using plat::MouseButton;
 
 constexpr int kLeftCtrl = 224;
 
-class GameScreenMatch : public testsupport::RigkitWindowTest {
-protected:
-    void SetUp() override
-    {
-        RigkitWindowTest::SetUp();
-        g_Prefs = Prefs{};
-        g_NetworkMode = 0;
-        g_KeyLeft = g_KeyRight = 0;
-        ResetPopupsForTest();
-        ResetSideControlsForTest();
-        FreeBots();
-        ASSERT_NE(CreateMain(MainWndProc), nullptr);
-        plat::SetActiveWindow(g_RKMainWindow);
-        m_sound.m_switches = kSoundEffects;
-        g_SoundManager = &m_sound;
-        m_match = std::make_unique<testsupport::ScriptedMatch>(CLACKTON_GAME_DIR);
-        ASSERT_TRUE(m_match->Ready());
-        m_recording.Reset();
-        m_match->RunFrames(2);
-    }
-    void TearDown() override
-    {
-        m_match.reset();
-        g_SoundManager = nullptr;
-        g_KeyLeft = g_KeyRight = 0;
-        ResetPopupsForTest();
-        ResetSideControlsForTest();
-        RigkitWindowTest::TearDown();
-    }
-
-    int Plays(int id) const
-    {
-        return static_cast<int>(std::count_if(m_recording.Plays().begin(), m_recording.Plays().end(),
-            [id](const testsupport::SoundPlay& p) { return p.handle == id; }));
-    }
-
-    GameScreen& Screen() { return *g_GameScreen; }
-
-    SoundManager m_sound;
-    testsupport::ScopedRecordingSound m_recording;
-    std::unique_ptr<testsupport::ScriptedMatch> m_match;
-};
+using GameScreenMatch = testsupport::ScreenMatchTest;
 
 // The aim point one rotation step on: turned about the table's origin,
 // then put back 100 units from the cue ball at its height.

@@ -12,8 +12,8 @@
 namespace writers {
 
 struct HudRecipe {
-    std::string
-        kind; // the drawing: qball, ballcross, stick, sticktick, stickball, camera, cues, help, button
+    std::string kind; // the drawing: qball, ballcross, stick, sticktick, stickball, camera, cues, help,
+                      // digits, balltype, button
     std::string name; // the file is <name>.kla
     Rgb colour;
     int box[4] = {0, 0, 0, 0}; // buttons: the face's left, top, right, bottom in the frame
