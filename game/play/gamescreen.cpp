@@ -529,9 +529,7 @@ void GameScreen::ShowQuickTips()
 void GameScreen::SetPanelSprite(const char* name)
 {
     m_panelSprite.Free();
-    // The score panel's pictures are not made yet: until they are, one that
-    // is missing is left out rather than asked about at every rack.
-    if (name && RKFileExists(name, false))
+    if (name)
         m_panelSprite.Load(name);
 }
 

@@ -346,6 +346,13 @@ TEST_F(PanelMatch, CountingScore_ShowsOneTwoOrThreeDigitsLeftOfThePlatesEnd)
     EXPECT_EQ(s.m_panelSprite.m_y, 20 - 27);
 }
 
+TEST_F(PanelMatch, PanelSprite_TheEightBallGamesGroupPictures)
+{
+    Screen().SetPanelSprite("balltype.kla");
+    EXPECT_EQ(Screen().m_panelSprite.m_frameCount, 2u);
+    EXPECT_EQ(Screen().m_scoreSprite.m_frameCount, 10u) << "score.kla: the digits";
+}
+
 TEST_F(PanelMatch, NamePlates_CentredUpTo157PixelsClippedBeyondStruckThroughWhenOut)
 {
     GameScreen& s = Screen();
