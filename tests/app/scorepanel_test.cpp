@@ -4,6 +4,7 @@
 // name plates, strike-throughs and digits stand, and where the balls that
 // left the table are pictured.
 #include "game/core/balls.h"
+#include "game/core/flashes.h"
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
@@ -18,6 +19,9 @@
 #include "game/view/spans.h"
 #include "game/view/sprite.h"
 #include "game/view/tableobjects.h"
+#include "platform/path.h"
+#include "rigkit/text.h"
+#include "rigkit/volume.h"
 #include "tests/app/screen_match.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +35,7 @@ namespace {
 
 constexpr std::uint32_t kRules = 9; // list 0, expires
 constexpr std::uint32_t kHint = 34; // list 1, replaces, ends with the shot
+constexpr std::uint32_t kRulesTextsGroup = 17;
 
 class PanelMatch : public testsupport::ScreenMatchTest {
 protected:
@@ -197,6 +202,39 @@ TEST_F(PanelMatch, MessageLines_AHintReplacesTheShownHintAndEndsWithTheShot)
     s.UpdateMessageLine();
     EXPECT_EQ(s.m_shownMessage->flags, kMessageList1);
     g_Match.m_flags &= ~static_cast<std::uint32_t>(kFlagShotUnderWay);
+}
+
+// The rules' hint line and a rules message, as the match puts them up: one
+// at a time at the bottom left, the rules message first for its 5 s, the
+// hint then drawn again.
+TEST_F(PanelMatch, MessageLines_RulesMessageOverTheHintLineThroughTheMatch)
+{
+    const std::string dir = plat::ToDosPath(CLACKTON_GAME_DIR);
+    ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), kRulesTextsGroup), 0);
+    ASSERT_NE(RKText::Load(7000, "logic.rkt", 0), nullptr);
+    GameScreen& s = Screen();
+    g_Match.m_calledPocket = 1; // the hint: sink the ball in the marked pocket
+    m_match->RunFrames(2);
+    ASSERT_NE(s.m_shownMessage, nullptr);
+    EXPECT_EQ(s.m_shownMessage->flags, kHint);
+    EXPECT_EQ(s.m_shownMessage->rect[2] - kMessageLineX, TextWidth(RKText::GetString(7001)));
+    MessageLine* hint = s.m_shownMessage;
+
+    ShowGameMessage(7001, 0);
+    const std::uint32_t shown = g_LogicClock.m_gameTime;
+    m_match->RunFrames(1);
+    ASSERT_NE(s.m_shownMessage, nullptr);
+    EXPECT_EQ(s.m_shownMessage->flags, kRules);
+    EXPECT_EQ(List(1), std::vector<MessageLine*>{hint}) << "the hint waits, not made again";
+    while (g_LogicClock.m_gameTime < shown + kMessageLineLifeMs + 50)
+        m_match->RunFrames(1);
+    EXPECT_EQ(s.m_shownMessage, hint);
+    EXPECT_TRUE(hint->shown);
+    EXPECT_TRUE(MessageAreaDrawn());
+    EXPECT_TRUE(List(0).empty());
+
+    while (RKText::Release(7000)) { }
+    RKUnmountVolumes(kRulesTextsGroup);
 }
 
 TEST_F(PanelMatch, MessageLines_TextShownLiterallyAndCutAt255)
