@@ -56,14 +56,15 @@ FrameSize SizeOf(Sprite* sprite)
     return {static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height)};
 }
 
-// Network players who left keep their seat, struck through.
+// Network players who left keep their seat, struck through. An empty slot
+// (seat 0 by default) never stands for a seat.
 bool PlayerGone(std::int32_t i)
 {
     if (!g_NetworkMode)
         return false;
     for (const NetPlayerSlot& slot : g_NetPlayerSlots)
-        if (slot.index == i)
-            return slot.playerId == 0;
+        if (slot.index == i && slot.playerId != 0)
+            return false;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "game/core/geometry.h"
 #include "game/core/hostservices.h"
 #include "game/core/logicclock.h"
+#include "game/core/netstate.h"
 #include "game/core/poolmatch.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
@@ -440,6 +441,20 @@ TEST_F(PanelMatch, NamePlates_CentredUpTo157PixelsClippedBeyondStruckThroughWhen
     EXPECT_EQ(SpanStarts(&s.m_turnBarSprite, 12), expected);
     EXPECT_EQ(m_match->m_screen.Back(167, 12), m_match->m_screen.Background(167, 12));
     g_Match.m_countersA[0] = 0;
+
+    // In a network game a seat without its player is struck through; an
+    // empty slot (seat 0 by default) stands for no seat.
+    for (NetPlayerSlot& slot : g_NetPlayerSlots)
+        slot = NetPlayerSlot{};
+    g_NetPlayerSlots[2].playerId = 7;
+    g_NetPlayerSlots[2].index = 0;
+    g_NetworkMode = 1;
+    InitPresentSpans();
+    s.DrawScorePanel();
+    g_NetworkMode = 0;
+    g_NetPlayerSlots[2] = NetPlayerSlot{};
+    EXPECT_EQ(SpanStarts(&s.m_turnBarSprite, 12), (std::vector<std::int32_t>{172 + 10 + 58, 172 + 10 + 78}))
+        << "seat 1 has nobody, seat 0 its player";
 }
 
 TEST_F(PanelMatch, NamePlates_LetGoOfAreBuiltAgainFromTheNamesAtTheNextDraw)
