@@ -2,9 +2,9 @@
 // The in-game screen of a match: the hot controls at the screen's edges
 // (cue ball, stick, camera, cue rotation, help), the HUD buttons, the
 // message lists and the small pictures other parts of the play screen draw
-// over the table. What later parts of the play screen do (score panel, ball
-// tray, shot guide, ball handling, tooltips, score icons, message-line
-// drawing) is not here yet: their steps are marked where they belong.
+// over the table. What later parts of the play screen do (shot guide, ball
+// handling, tooltips, score icons) is not here yet: their steps are marked
+// where they belong.
 
 #include "game/core/frontend.h"
 #include "game/view/camera.h"
