@@ -297,11 +297,7 @@ void GameScreen::HideControls()
     }
     m_hover = 0;
     ResetControls(0);
-    for (Sprite& s : m_traySprites) {
-        s.m_valid = 0;
-        s.Free();
-    }
-    m_trayCount = 0;
+    ClearBallTray();
     m_controlsActive = 0;
     if (g_Match.m_replayRunning == 0)
         g_TipOffset = {0.0f, 0.0f};
