@@ -165,6 +165,10 @@ void InstallPlayScreen(FrontEnd& fe)
         if (g_GameScreen)
             g_GameScreen->ClearBallTray();
     };
+    fe.MarkBallTrayChanged = [] {
+        if (g_GameScreen)
+            g_GameScreen->m_trayChanged = 1;
+    };
     fe.SetPanelSprite = [](const char* name) {
         if (g_GameScreen)
             g_GameScreen->SetPanelSprite(name);

@@ -126,6 +126,8 @@ struct FrontEnd {
     void (*ResetForRack)() = [] {};
     void (*StartSignature)() = [] {};
     void (*ClearBallTray)() = [] {};
+    // A ball dropped into a pocket: the ball tray takes its picture.
+    void (*MarkBallTrayChanged)() = [] {};
     void (*SetPanelSprite)(const char* name) = [](const char*) {};
     void (*ClearNamePlates)() = [] {};
     bool (*IsPopupOpen)() = [] { return false; };

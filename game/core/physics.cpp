@@ -481,6 +481,7 @@ void Move(const PreparedOutline& outline, int i)
             // Over cloth or rail only a pocket mouth lets a ball sink this far.
             b.m_onTable = 0;
             b.m_droppedOut = 1;
+            g_FrontEnd.MarkBallTrayChanged();
             if (b.m_kind == kBallKindCue)
                 PlaySfx(3023, -1);
             RulesBallPocketed(i);

@@ -16,7 +16,9 @@
 #include "game/play/cuecontrols.h"
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
+#include "game/play/messagelines.h"
 #include "game/play/popups.h"
+#include "game/play/scorepanel.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
@@ -50,7 +52,6 @@ std::uint16_t g_PopupPage = 0;
 
 namespace {
 
-constexpr std::uint32_t kMessageLifeMs = 5000;
 constexpr std::uint32_t kCommonTextBase = 1000;
 constexpr std::uint32_t kTooltipTextBase = 5000;
 constexpr std::uint32_t kTipsTextBase = 3000;
@@ -142,12 +143,15 @@ void BuildDotSprite(Sprite& dot)
         dot.TakeOver(*g_SpanCollector.m_result);
 }
 
+// The panel adds the bar to the picture under it: black would add
+// nothing, so its pixels carry the strike-through's red.
 void BuildTurnBarSprite(Sprite& bar)
 {
+    constexpr std::uint16_t kStrikeRed = (31u << 10) | (3u << 5) | 3u; // (250, 25, 25) in 5-5-5
     g_SpanCollector.Reset(2);
     for (std::uint16_t row = 0; row < 2; ++row)
         for (std::uint16_t x = 0; x < 20; ++x)
-            g_SpanCollector.AddPixel(x, row, 0);
+            g_SpanCollector.AddPixel(x, row, kStrikeRed);
     // As wide as its pixels: the blitter trusts a box on the screen.
     g_SpanCollector.BuildSprite(0, 0, 20, 2);
     if (g_SpanCollector.m_result)
@@ -184,6 +188,7 @@ void ConnectPlayScreenToView()
 
 GameScreen::GameScreen()
 {
+    m_messageLists = new MessageLine* [kMessageListCount] {};
     m_quickTipsPending = g_Prefs.UseQuickTips;
     g_HelpItem = -1;
     g_HudRedrawAll = 1;
@@ -227,8 +232,8 @@ GameScreen::GameScreen()
 
     BuildDotSprite(m_dotSprite);
     BuildTurnBarSprite(m_turnBarSprite);
-    // The score panel's picture ("score.kla") and the halo of the ball
-    // preview come with the score panel and the halo renderer.
+    m_scoreSprite.Load("score.kla");
+    // The halo of the ball preview comes with the halo renderer.
 
     m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
     m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
@@ -277,6 +282,8 @@ GameScreen::~GameScreen()
     for (Sprite& s : m_traySprites)
         s.Free();
     ClearMessages();
+    delete[] m_messageLists;
+    m_messageLists = nullptr;
     // By id: a table the screen loaded may have been let go of already.
     if (m_commonTexts)
         RKText::Release(kCommonTextBase);
@@ -300,11 +307,7 @@ void GameScreen::HideControls()
     }
     m_hover = 0;
     ResetControls(0);
-    for (Sprite& s : m_traySprites) {
-        s.m_valid = 0;
-        s.Free();
-    }
-    m_trayCount = 0;
+    ClearBallTray();
     m_controlsActive = 0;
     if (g_Match.m_replayRunning == 0)
         g_TipOffset = {0.0f, 0.0f};
@@ -314,7 +317,7 @@ void GameScreen::HideControls()
 void GameScreen::Update()
 {
     g_CursorShape = 0;
-    // The ball tray runs here once it is there.
+    UpdateBallTray();
 
     if (PlayerCanAct()) {
         m_controlsActive = 1;
@@ -363,6 +366,7 @@ void GameScreen::Update()
     }
 
     UpdateCursorRest();
+    DrawScorePanel();
 
     if (g_NetworkMode)
         m_quickTipsPending = 0;
@@ -370,6 +374,7 @@ void GameScreen::Update()
         ShowQuickTips();
 
     UpdateFlashMessage();
+    UpdateMessageLine();
     // The leave question on Esc comes with the game keyboard.
 
     // A right click on the table aims the cue there.
@@ -467,8 +472,8 @@ void GameScreen::Draw()
     m_cameraControl->Refresh(force, nullptr);
     if (m_chatButton->visible)
         m_chatButton->Track(force);
-    // The shown message line, the score icons and the tracked hot zones
-    // come with the message lines and the score icons.
+    RefreshMessageLine(force);
+    // The score icons and the tracked hot zones come with the score icons.
     g_HudRedrawAll = 0;
 }
 
@@ -487,6 +492,12 @@ void GameScreen::ResetControls(std::uint8_t full)
     if (m_chatButton->visible)
         m_chatButton->Erase();
     m_mainButton->Erase();
+    if (MessageLine* line = m_shownMessage; line && line->shown) {
+        EraseMessageLine(line);
+        line->covered = 1;
+        line->shown = 0;
+        line->needsDraw = 1;
+    }
     (void)full; // the score icons come with the score icons
     for (HudButton* b : {m_rankingsButton, m_standPatButton})
         if (b && b->visible)
@@ -495,8 +506,8 @@ void GameScreen::ResetControls(std::uint8_t full)
 
 void GameScreen::ResetForRack()
 {
-    // The score panel's per-player tables and the particle effect's choice
-    // come with the score panel and the effects.
+    ResetCountingScores();
+    // The particle effect's choice comes with the effects.
 }
 
 void GameScreen::ShowQuickTips()
@@ -527,49 +538,10 @@ void GameScreen::ShowQuickTips()
     }
 }
 
-void GameScreen::ClearMessages()
-{
-    for (std::vector<MessageLine>& list : m_messages)
-        list.clear();
-}
-
-int GameScreen::AddMessageLine(
-    std::uint32_t flags, std::int32_t a, std::int32_t b, std::int32_t c, const char* format, ...)
-{
-    if (!format)
-        return 0;
-    char text[kMessageLineSize];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (n < 0)
-        text[0] = '\0';
-    if (flags & kMessageReplaces) {
-        for (std::vector<MessageLine>& list : m_messages)
-            std::erase_if(list, [](const MessageLine& line) { return (line.flags & kMessageReplaces) != 0; });
-    }
-    m_messages[MessageSlotOfKind(flags)].push_back({flags, a, b, c, text, g_LogicClock.m_gameTime});
-    return 0;
-}
-
-bool GameScreen::HasMessageLine(std::uint32_t flags)
-{
-    std::vector<MessageLine>& list = m_messages[MessageSlotOfKind(flags)];
-    const std::uint32_t now = g_LogicClock.m_gameTime;
-    std::erase_if(list, [now](const MessageLine& line) {
-        return (line.flags & kMessageExpires) && now - line.shownAt >= kMessageLifeMs;
-    });
-    return std::any_of(
-        list.begin(), list.end(), [flags](const MessageLine& line) { return line.flags == flags; });
-}
-
 void GameScreen::SetPanelSprite(const char* name)
 {
     m_panelSprite.Free();
-    // The score panel's pictures are not made yet: until they are, one that
-    // is missing is left out rather than asked about at every rack.
-    if (name && RKFileExists(name, false))
+    if (name)
         m_panelSprite.Load(name);
 }
 
@@ -578,14 +550,6 @@ void GameScreen::SetPanelSprite(const char* name)
 void GameScreen::StartSignature()
 {
     m_signatureSprite = nullptr;
-}
-
-void GameScreen::ClearBallTray()
-{
-    for (Sprite& s : m_traySprites)
-        s.Free();
-    m_trayCount = 0;
-    m_trayChanged = 0;
 }
 
 void FreePlayerNameSprites()

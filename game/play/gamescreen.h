@@ -2,17 +2,15 @@
 // The in-game screen of a match: the hot controls at the screen's edges
 // (cue ball, stick, camera, cue rotation, help), the HUD buttons, the
 // message lists and the small pictures other parts of the play screen draw
-// over the table. What later parts of the play screen do (score panel, ball
-// tray, shot guide, ball handling, tooltips, score icons, message-line
-// drawing) is not here yet: their steps are marked where they belong.
+// over the table. What later parts of the play screen do (shot guide, ball
+// handling, tooltips, score icons) is not here yet: their steps are marked
+// where they belong.
 
 #include "game/core/frontend.h"
 #include "game/view/camera.h"
 #include "game/view/sprite.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 class HotSprite;
 class HudButton;
@@ -55,14 +53,7 @@ inline constexpr std::uint32_t kGameScreenHidden = kHoverStick;
 
 inline constexpr std::uint32_t kMessageLineSize = 256;
 
-struct MessageLine {
-    std::uint32_t flags = 0;
-    std::int32_t red = 0;
-    std::int32_t green = 0;
-    std::int32_t blue = 0;
-    std::string text;
-    std::uint32_t shownAt = 0; // game time
-};
+struct MessageLine;
 
 class GameScreen {
 public:
@@ -90,20 +81,32 @@ public:
     void ShowQuickTips();
     // Erases the shown message line and frees every line of the lists.
     void ClearMessages();
-    // Formats a message line (font 1 at (110, 565)). Flag 8: expires after
+    // Formats a message line (font 1 at (110, 565), at most 255
+    // characters) in colour (red, green, blue). Flag 8: expires after
     // 5000 ms; 32: first deletes the earlier lines with flag 32; 1, 2 or
-    // neither pick list 0, 1 or 2. Answers 0, 4 or 8.
-    int AddMessageLine(std::uint32_t flags, std::int32_t a, std::int32_t b, std::int32_t c,
+    // neither pick list 0, 1 or 2. Answers 0.
+    int AddMessageLine(std::uint32_t flags, std::int32_t red, std::int32_t green, std::int32_t blue,
         const char* format, ...) __attribute__((format(printf, 6, 7)));
-    // Whether a line with exactly these flags is on show in the list the
-    // flags pick (lines past their expiry are dropped first).
-    bool HasMessageLine(std::uint32_t flags);
+    // Once per frame: picks the line on show, draws it when it must be,
+    // drops expired lines and the hint that a shot ended.
+    void UpdateMessageLine();
+    // Whether the list the flags pick holds a line with exactly these flags
+    // that has not expired.
+    bool HasMessageLine(std::uint32_t flags) const;
     // Replaces the score-panel picture by the named animation file.
     void SetPanelSprite(const char* name);
     // Loads the signature animation again when the preferences allow it.
     void StartSignature();
     // Frees the ball tray's small pictures and empties it.
     void ClearBallTray();
+    // Per frame: the players' name plates, scores and the game's score
+    // icons at the top of the screen.
+    void DrawScorePanel();
+    // Per frame, first in Update: pictures of the balls that left the
+    // table, two columns of eight at the left edge.
+    void UpdateBallTray();
+    // Renders a ball picture record into the sprite.
+    void RenderBallPicture(BallState& record, Sprite& sprite);
 
     bool IsHidden() const { return (m_hover & kGameScreenHidden) != 0; }
 
@@ -137,8 +140,11 @@ public:
     Sprite m_previewSprite;
     Sprite m_traySprites[16];
     Sprite* m_tooltipSprite = nullptr;
-    // The three message lists, oldest line first.
-    std::vector<MessageLine> m_messages[3];
+    // The three message-line lists' heads (newest first); null when the
+    // screen keeps none.
+    MessageLine** m_messageLists = nullptr;
+    // The line on show (always the head of its list), or null.
+    MessageLine* m_shownMessage = nullptr;
     std::int32_t m_waitAnswer = 0;
     std::int32_t m_waitEvent = 0;
     Camera m_trayCamera;
@@ -154,6 +160,18 @@ private:
     bool PlayerCanAct() const;
     void HideControls();
     void UpdateCursorRest();
+    // Message lines: takes a shown line off the screen; unlinks and frees
+    // one line.
+    void EraseMessageLine(MessageLine* line);
+    void DeleteMessageLine(MessageLine* line);
+    // Draw's cover test of the shown line.
+    void RefreshMessageLine(bool force);
+    // The score panel's steps that belong to the signature animation and
+    // the score icons.
+    void PlaySignature();
+    void DrawGroupIcons();
+    void UpdateScoreIcons();
+    void DrawStandPatIcons();
 
     // The text tables 1000 and 5000 were loaded by the screen.
     bool m_commonTexts = false;

@@ -201,6 +201,9 @@ const ExpectedSprite kExpectedSprites[] = {
     {"chatbutton.kla", 3, 3},
     {"rankings.kla", 3, 3},
     {"standpat.kla", 3, 3},
+    // The score panel's digits and the eight-ball game's group pictures.
+    {"score.kla", 10, 10},
+    {"balltype.kla", 2, 2}, // solids, stripes
     {"arrows.kla", 4, 4}, // a picture per player
     {"flare.kla", 2, 100}, // a loop at 20 frames a second
     {"flame.kla", 112, 112}, // 14 size steps of 8 variants

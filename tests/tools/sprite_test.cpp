@@ -196,6 +196,8 @@ TEST(HudRecipes, ControlsDrawTheirFramesWhereTheirHitTestsAre)
         {"help", 0, 0, 42, 0, {0, 435, 54, 488}}, // closed
         {"help", 0, 0, 42, 17, {-30, 120, 180, 523}}, // the open menu
         {"stick", -1, -25, 5, 0, {760, 145, 799, 390}},
+        {"digits", 0, 0, 10, 8, {0, 0, 11, 15}}, // a digit within its 12-pixel step
+        {"balltype", 0, 0, 2, 1, {0, 20, 51, 39}}, // the stripes, under the name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " frame " + std::to_string(c.frame));

@@ -366,6 +366,54 @@ bool DrawHelp(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, std::st
     return true;
 }
 
+// ---- score panel -------------------------------------------------------------
+
+// Frames 0..9: the digits, 12 pixels apart as the panel places them, in the
+// recipe's colour with a dark edge so they read over the cloth.
+bool DrawDigits(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, std::string* error)
+{
+    for (int d = 0; d < 10; ++d) {
+        SpriteFrameImage f = BlankSpriteFrame(12, 16);
+        const std::string digit(1, static_cast<char>('0' + d));
+        if (!Label(f, digit, 14, 6.5f, 8.5f, kDark, error, 0.8f)
+            || !Label(f, digit, 14, 6, 8, r.colour, error))
+            return false;
+        frames->push_back(std::move(f));
+    }
+    return true;
+}
+
+// A small ball: a solid one in the colour, or a white one with a band of it.
+void GroupBall(SpriteFrameImage& f, Vec2f c, float radius, Rgb colour, bool striped)
+{
+    Circle(f, c, radius + 1, kDark);
+    Circle(f, c, radius, striped ? Rgb{236, 236, 228} : colour);
+    if (striped)
+        Paint(
+            f, c.x - radius, c.y - radius * 0.5f, c.x + radius, c.y + radius * 0.5f,
+            [=](Vec2f p) { return std::max(SdCircle(p, c, radius), std::fabs(p.y - c.y) - radius * 0.5f); },
+            colour);
+    Circle(f, c, radius * 0.42f, {250, 250, 250});
+    Circle(f, {c.x - radius * 0.4f, c.y - radius * 0.45f}, radius * 0.2f, {255, 255, 255}, 0.7f);
+}
+
+// The eight-ball game's score pictures: frame 0 the solids, frame 1 the
+// stripes, three balls of the group side by side. The panel draws them 27
+// rows above the foot of the name plate, which stands at the top edge: the
+// balls sit in the frame's lower half, under the name.
+std::vector<SpriteFrameImage> DrawBallType(const HudRecipe&)
+{
+    const Rgb colours[3] = {{236, 196, 40}, {40, 70, 190}, {200, 40, 40}};
+    std::vector<SpriteFrameImage> frames;
+    for (int striped = 0; striped < 2; ++striped) {
+        SpriteFrameImage f = BlankSpriteFrame(52, 40);
+        for (int k = 0; k < 3; ++k)
+            GroupBall(f, {9.5f + 16.5f * k, 31}, 7.5f, colours[k], striped != 0);
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
 // ---- buttons ---------------------------------------------------------------
 
 bool DrawButton(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, std::string* error)
@@ -426,7 +474,7 @@ bool ParseHudRecipes(const std::string& text, std::vector<HudRecipe>* out, std::
     std::string line;
     int number = 0;
     static const char* const kKinds[] = {"qball", "ballcross", "stick", "sticktick", "stickball", "camera",
-        "cues", "help", "spinnerup", "spinnerdown"};
+        "cues", "help", "spinnerup", "spinnerdown", "digits", "balltype"};
     while (std::getline(lines, line)) {
         ++number;
         const auto hash = line.find('#');
@@ -483,6 +531,10 @@ bool DrawHudSprite(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, st
         *frames = DrawSpinnerHalf(r, r.kind == "spinnerup");
     else if (r.kind == "button")
         return DrawButton(r, frames, error);
+    else if (r.kind == "digits")
+        return DrawDigits(r, frames, error);
+    else if (r.kind == "balltype")
+        *frames = DrawBallType(r);
     else {
         *error = "unknown kind " + r.kind;
         return false;

@@ -13,7 +13,7 @@ namespace writers {
 
 struct HudRecipe {
     // The drawing: qball, ballcross, stick, sticktick, stickball, camera,
-    // cues, help, spinnerup, spinnerdown, button.
+    // cues, help, spinnerup, spinnerdown, digits, balltype, button.
     std::string kind;
     std::string name; // the file is <name>.kla
     Rgb colour;
