@@ -42,8 +42,6 @@ Vec2 g_TipOffset = {0.0f, 0.0f};
 
 namespace {
 
-GameKeyRecord s_keys;
-
 // The game screen's hover word: which control or aid is under the mouse.
 std::uint32_t GameScreenHover()
 {
@@ -654,26 +652,4 @@ void DrawCueStick(CueStick* cue)
 void ResetStrokeInputForTest()
 {
     s_stroke = StrokeInput{};
-}
-
-void HandleGameKeyDown(std::uint32_t key)
-{
-    ++s_keys.downCalls;
-    s_keys.lastDown = key;
-}
-
-void HandleGameKeyUp(std::uint32_t key)
-{
-    ++s_keys.upCalls;
-    s_keys.lastUp = key;
-}
-
-const GameKeyRecord& GameKeysForTest()
-{
-    return s_keys;
-}
-
-void ResetGameKeysForTest()
-{
-    s_keys = {};
 }

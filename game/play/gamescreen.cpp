@@ -17,6 +17,7 @@
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
 #include "game/play/popups.h"
+#include "game/play/shotguide.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
@@ -42,9 +43,7 @@ std::uint8_t g_KeyDown = 0;
 std::uint8_t g_KeyEnter = 0;
 std::uint8_t g_KeySpace = 0;
 std::uint8_t g_KeyEscape = 0;
-std::uint8_t g_LeaveRequest = 0;
 CursorRest g_CursorRest;
-float g_AimTarget[3] = {0.0f, 0.0f, 1.0f};
 std::uint32_t g_PopupOpen = 0;
 std::uint16_t g_PopupPage = 0;
 
@@ -54,7 +53,6 @@ constexpr std::uint32_t kMessageLifeMs = 5000;
 constexpr std::uint32_t kCommonTextBase = 1000;
 constexpr std::uint32_t kTooltipTextBase = 5000;
 constexpr std::uint32_t kTipsTextBase = 3000;
-constexpr std::uint32_t kLeaveQuestion = 6012;
 constexpr std::uint32_t kTipNextLabel = 10002;
 constexpr std::uint32_t kTipDoneLabel = 10003;
 constexpr std::uint16_t kNetStatusTip = 4;
@@ -168,7 +166,7 @@ void ConnectPlayScreenToView()
         g_ShotGuideDirty = 1;
         g_HudRedrawAll = 1;
     };
-    playScreen.aimTarget = [] { return Vec3{g_AimTarget[0], g_AimTarget[1], g_AimTarget[2]}; };
+    playScreen.aimTarget = [] { return g_GhostBall.m_position; };
     SetCameraPlayScreen(playScreen);
 }
 
@@ -180,7 +178,7 @@ GameScreen::GameScreen()
     g_ShotGuideDirty = 1;
     m_moveBallsEnabled = ReadPrefInt("MoveBalls", 0) != 0 ? 1 : 0;
     g_KeyLeft = g_KeyRight = g_KeyUp = g_KeyDown = 0;
-    g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequest = 0;
+    g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequested = 0;
     // The particle effects of the games that have them come with the
     // effects themselves.
 
@@ -308,7 +306,7 @@ void GameScreen::Update()
 
     if (PlayerCanAct()) {
         m_controlsActive = 1;
-        // The shot guide's aiming step comes with the shot guide.
+        UpdateAim();
         UpdateHover();
         m_cameraControl->enabled = m_stickControl->open ? 0 : 1;
         if (g_NetworkMode)
@@ -325,29 +323,24 @@ void GameScreen::Update()
         if (m_standPatButton)
             m_standPatButton->Track((m_hover & kHoverStandPat) != 0);
         m_chatButton->Track((m_hover & kHoverChat) != 0);
-        // The ball mover, the ball in hand and the tooltips come with the
-        // ball handling and the tooltips.
+        if (m_moveBallsEnabled)
+            UpdateBallMover();
+        if (IsBallInHand())
+            UpdateBallInHand();
+        // The tooltips come with the tooltips.
         if (g_NetworkMode && m_chatButton->TakeClick())
             OpenChatBox(100, 530, 550, 251, 251, 251);
 
         if (LocalPlayerMayAct() && !ComputerShoots()) {
-            // The target pick comes with the ball handling.
+            UpdateTargetPick();
             for (HotSprite* c : {m_qballControl, m_stickControl, m_cuesControl, m_helpControl})
                 if (c)
                     c->Update(m_hover);
         }
         if (m_rankingsButton && m_rankingsButton->TakeClick())
             RunPopup(kRankingsPage);
-        if (m_mainButton->TakeClick()) {
-            g_LeaveRequest = 0;
-            if (g_InGame && ShowPopup(LookupText(kLeaveQuestion), nullptr, nullptr) == 1) {
-                g_AppState = 1;
-                if (g_NetworkMode) {
-                    SendResign();
-                    EndNetGame(1);
-                }
-            }
-        }
+        if (m_mainButton->TakeClick())
+            AskLeaveGame();
         m_cameraControl->Update(m_hover);
     } else if (m_controlsActive) {
         HideControls();
@@ -361,7 +354,8 @@ void GameScreen::Update()
         ShowQuickTips();
 
     UpdateFlashMessage();
-    // The leave question on Esc comes with the game keyboard.
+    if (g_LeaveRequested)
+        AskLeaveGame();
 
     // A right click on the table aims the cue there.
     if (g_MouseRightDown && m_hover == 0 && !g_PopupOpen && !g_PopupPage) {
@@ -412,8 +406,11 @@ void GameScreen::UpdateHover()
         for (HotSprite* c : {m_qballControl, m_stickControl, m_cuesControl, m_helpControl})
             if (c)
                 c->hitTest(c, &n);
-        // The cue picture and the ghost ball as targets come with the cue
-        // and the shot guide.
+        if (g_CueSprite.m_valid
+            && SpriteCoversPoint(g_CueSprite, g_CueSprite.m_frame, g_MousePos.x, g_MousePos.y))
+            n |= kHoverCue;
+        if (m_ghostBallSprite.m_valid && SpriteCoversPoint(m_ghostBallSprite, 0, g_MousePos.x, g_MousePos.y))
+            n |= kHoverGhostBall;
     }
     const float mx = g_MousePos.x;
     const float my = g_MousePos.y;

@@ -2,6 +2,7 @@
 
 #include "game/core/errorbox.h"
 #include "game/core/util.h"
+#include "game/core/vecmath.h"
 #include "game/view/blitters.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
@@ -324,4 +325,19 @@ void Sprite::DrawClipped(std::int32_t x, std::int32_t y, std::int32_t left, std:
     DrawWith(*this, x, y, i, mark, [&](const std::uint8_t* frame) {
         BlitFrameClipped(x, y, ClipRect{left, top, right, bottom}, frame, opacity, mode);
     });
+}
+
+bool SpriteCoversPoint(Sprite& sprite, std::int32_t i, float x, float y)
+{
+    const std::int32_t col = FloatToInt(x) - sprite.m_x;
+    const std::int32_t row = FloatToInt(y) - sprite.m_y;
+    if (col < 0 || row < 0)
+        return false;
+    bool hit = false;
+    ForEachSpriteRunUntil(sprite.GetFrame(i < 0 ? 0 : i), [&](const SpriteRun& run) {
+        if (run.row == row && run.x0 <= col && col <= run.x1)
+            hit = true;
+        return !hit;
+    });
+    return hit;
 }

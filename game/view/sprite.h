@@ -107,6 +107,11 @@ public:
     std::uint8_t m_streamed = 0;
 };
 
+// Whether the screen point (x, y), rounded, lies on a pixel of frame i (a
+// negative i is frame 0) drawn at the sprite's own position: any run of
+// either section, translucent ones too.
+bool SpriteCoversPoint(Sprite& sprite, std::int32_t i, float x, float y);
+
 // ---- inline ----
 
 template <class Fn> void ForEachSpriteRunUntil(const std::uint8_t* frame, Fn&& fn)
