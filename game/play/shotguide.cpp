@@ -8,6 +8,7 @@
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
 #include "game/play/cue.h"
+#include "game/play/effects.h"
 #include "game/play/gamescreen.h"
 #include "game/view/blitters.h"
 #include "game/view/camera.h"
@@ -104,6 +105,8 @@ void GameScreen::UpdateAim()
         if (g_Prefs.ShotGuide)
             DrawShotGuide();
     }
+    // The markers over pockets and balls belong to the same overlay.
+    DrawEffects();
     if (!g_MouseLeftDown || !g_CueStick || !g_Camera)
         return;
     CueStick& cue = *g_CueStick;

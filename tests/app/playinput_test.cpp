@@ -17,6 +17,7 @@
 #include "game/netplay/netplay.h"
 #include "game/play/ballhandling.h"
 #include "game/play/cue.h"
+#include "game/play/effects.h"
 #include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/popups.h"
@@ -29,10 +30,12 @@
 #include "platform/keys.h"
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/scripted_match.h"
+#include "tests/view/table_probes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -464,6 +467,7 @@ TEST_F(PlayInput, TargetPick_AClickNamesTheBallOthersDoNot)
             m_match->Key(kUsageLeftShift, true);
         MoveOnto(g_Balls[5]);
         m_match->RunFrames(1);
+        EXPECT_NE(FindEffect(kEffectFlare), nullptr) << c.name; // the hovered ball's flare
         m_match->Press(MouseButton::Left);
         m_match->RunFrames(1);
         MoveOnto(g_Balls[c.releaseOver]);
@@ -647,6 +651,62 @@ TEST_F(PlayInput, Keys_F8EndsTheRackOnlyOutsideNetworkPlayAndPopups)
     HandleGameKeyUp(plat::VK_F8);
     EXPECT_EQ(g_Match.m_state, 13);
     g_Match.m_state = 0;
+}
+
+// ---- pictures to look at --------------------------------------------------------
+
+// With CLACKTON_PLAY_PREVIEW set to a folder, writes what the player sees
+// (the back buffer) in a few moments of play: the ghost and its lines, a
+// cut shot, a hovered ball, the cue ball in hand and a carried ball.
+TEST_F(PlayInput, Preview_WhenAsked)
+{
+    const char* folder = std::getenv("CLACKTON_PLAY_PREVIEW");
+    if (!folder)
+        GTEST_SKIP() << "set CLACKTON_PLAY_PREVIEW to a folder";
+    auto shoot = [&](const char* name) {
+        tableprobe::Frame f;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const std::uint16_t p = m_match->m_screen.Back(x, y);
+                f.pixels[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)]
+                    = {(p >> 10 & 31) * 8, (p >> 5 & 31) * 8, (p & 31) * 8};
+            }
+        EXPECT_TRUE(tableprobe::WritePng(f, std::string(folder) + "/" + name + ".png"));
+    };
+    g_CueStick->LoadBitmap();
+    m_match->Move(450, 220);
+    m_match->RunFrames(3);
+    shoot("guide");
+    g_Prefs.GamePlayMode = 0;
+    Aim({17.333f, 0.9f, 1.0f});
+    m_match->RunFrames(1);
+    shoot("cut");
+    MoveOnto(g_Balls[5]);
+    m_match->RunFrames(3);
+    shoot("hover");
+    g_Match.m_ballInHand = 2;
+    MoveOnto(g_Balls[kCueBall]);
+    m_match->RunFrames(1);
+    m_match->Press(MouseButton::Left);
+    m_match->RunFrames(1);
+    m_match->Move(470, 200);
+    m_match->RunFrames(2);
+    shoot("inhand");
+    m_match->Release(MouseButton::Left);
+    g_Match.m_ballInHand = 0;
+    m_match->RunFrames(1);
+    Screen().m_moveBallsEnabled = 1;
+    m_match->Key(kUsageLeftShift, true);
+    MoveOnto(g_Balls[13]);
+    m_match->RunFrames(1);
+    m_match->Press(MouseButton::Left);
+    m_match->RunFrames(1);
+    m_match->Move(400, 430);
+    m_match->RunFrames(2);
+    shoot("carry");
+    m_match->Release(MouseButton::Left);
+    m_match->Key(kUsageLeftShift, false);
+    m_match->RunFrames(1);
 }
 
 } // namespace
