@@ -17,7 +17,12 @@
 
 #include <cmath>
 
-BallState g_GhostBall{};
+// On the cloth at the table's centre until the guide first places it.
+BallState g_GhostBall = [] {
+    BallState b{};
+    b.m_position = {0.0f, 0.0f, 1.0f};
+    return b;
+}();
 float g_AimDragMouse[2] = {0.0f, 0.0f};
 
 const RgbColour g_GuideRamp[kGuideRampSize]
