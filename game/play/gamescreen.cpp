@@ -13,6 +13,7 @@
 #include "game/core/startup.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
+#include "game/play/ballhandling.h"
 #include "game/play/cuecontrols.h"
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
@@ -177,6 +178,9 @@ GameScreen::GameScreen()
     g_HudRedrawAll = 1;
     g_ShotGuideDirty = 1;
     m_moveBallsEnabled = ReadPrefInt("MoveBalls", 0) != 0 ? 1 : 0;
+    // A match left while a ball was carried must not hand that ball back
+    // to the next one.
+    ResetBallHandling();
     g_KeyLeft = g_KeyRight = g_KeyUp = g_KeyDown = 0;
     g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequested = 0;
     // The particle effects of the games that have them come with the

@@ -374,6 +374,21 @@ TEST_F(PlayInput, BallMover_CarriedTowardACushionStopsWhereItFirstTouches)
     m_match->RunFrames(1);
 }
 
+TEST_F(PlayInput, BallMover_ANewMatchForgetsABallCarriedWhenTheLastOneEnded)
+{
+    g_MovedBall = 5;
+    g_BallMoverDragging = 1;
+    g_Balls[5].m_onTable = 0; // the ball went off the table with that match
+    delete g_GameScreen;
+    g_GameScreen = new GameScreen;
+    g_GameScreen->m_quickTipsPending = 0;
+    Screen().m_moveBallsEnabled = 1;
+    m_match->RunFrames(2);
+    EXPECT_EQ(g_MovedBall, -1);
+    EXPECT_EQ(g_BallMoverDragging, 0);
+    EXPECT_EQ(g_Balls[5].m_onTable, 0);
+}
+
 struct LandingCase {
     const char* name;
     Vec3 other;
