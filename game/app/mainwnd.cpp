@@ -10,7 +10,7 @@
 #include "game/core/startup.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
-#include "game/play/cue.h"
+#include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/popups.h"
 #include "game/shell/shell.h"

@@ -158,6 +158,13 @@ void OpenChatBox(std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t, std:
     ++s_calls.openChatBox;
 }
 
+std::uint16_t g_ChatScroll = 0;
+
+bool ChatBoxOpen()
+{
+    return false;
+}
+
 void ChatKeyChar(std::int32_t ch)
 {
     ++s_calls.chatKeyChar;

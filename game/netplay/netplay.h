@@ -91,6 +91,11 @@ bool SendChatLine(const char* line, const char* addressee);
 // Opens the chat entry box unless one is open.
 void OpenChatBox(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::int32_t red, std::int32_t green,
     std::int32_t blue);
+// Whether the chat entry box is open. Never, meanwhile.
+bool ChatBoxOpen();
+// How many of the older chat lines show above the newest, 0..10 (Shift+Up
+// and Shift+Down change it in steps of 2).
+extern std::uint16_t g_ChatScroll;
 // Adds a typed character to the chat entry (CR, Esc and Tab ignored).
 void ChatKeyChar(std::int32_t ch);
 // Once per drawn frame: new chat lines become pictures and scroll.

@@ -42,8 +42,6 @@ Vec2 g_TipOffset = {0.0f, 0.0f};
 
 namespace {
 
-GameKeyRecord s_keys;
-
 // The game screen's hover word: which control or aid is under the mouse.
 std::uint32_t GameScreenHover()
 {
@@ -654,37 +652,4 @@ void DrawCueStick(CueStick* cue)
 void ResetStrokeInputForTest()
 {
     s_stroke = StrokeInput{};
-}
-
-void HandleGameKeyDown(std::uint32_t key)
-{
-    ++s_keys.downCalls;
-    s_keys.lastDown = key;
-    if (key == plat::VK_RETURN)
-        g_KeyEnter = 1;
-    else if (key == plat::VK_ESCAPE)
-        g_KeyEscape = 1;
-}
-
-void HandleGameKeyUp(std::uint32_t key)
-{
-    ++s_keys.upCalls;
-    s_keys.lastUp = key;
-    if (key == plat::VK_RETURN) {
-        g_KeyEnter = 0;
-    } else if (key == plat::VK_ESCAPE) {
-        g_KeyEscape = 0;
-        g_LeaveRequest = 1;
-    }
-}
-
-const GameKeyRecord& GameKeysForTest()
-{
-    return s_keys;
-}
-
-void ResetGameKeysForTest()
-{
-    s_keys = {};
-    g_KeyEnter = g_KeyEscape = g_LeaveRequest = 0;
 }

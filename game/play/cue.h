@@ -3,8 +3,7 @@
 // stroke input that turns mouse travel (or the Up and Down keys) into a
 // shot, the one routine that turns a stroke into the cue ball's motion for
 // every source of shots, the right-click aim with its camera move, and the
-// cue's picture. The play screen's keys are kept here too; they do nothing
-// yet.
+// cue's picture.
 
 #include "game/core/vecmath.h"
 
@@ -88,21 +87,6 @@ void StrikeCueBall(CueStick* cue);
 void AimCameraAlongCue(CueStick* cue);
 // Builds the cue's picture (g_CueSprite) from its butt and tip.
 void DrawCueStick(CueStick* cue);
-
-// The play screen's keys (virtual-key codes).
-void HandleGameKeyDown(std::uint32_t key);
-void HandleGameKeyUp(std::uint32_t key);
-
-// Test seam while the play screen is a stand-in: the latest keys that
-// reached the handlers (0 before any), and how many did.
-struct GameKeyRecord {
-    int downCalls = 0;
-    int upCalls = 0;
-    std::uint32_t lastDown = 0;
-    std::uint32_t lastUp = 0;
-};
-const GameKeyRecord& GameKeysForTest();
-void ResetGameKeysForTest();
 
 // Test seam: the stroke input as it starts a match (engaged, nothing armed,
 // no samples).

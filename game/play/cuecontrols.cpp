@@ -310,7 +310,7 @@ bool StickStep(HotSprite* control, int phase)
             g_StickEngaged = 1;
             CallClearArrowEffects();
         }
-        if (g_LeaveRequest || g_MouseRightDown) {
+        if (g_LeaveRequested || g_MouseRightDown) {
             RestSlider(control);
             Disengage();
             g_MouseLeftDown = 0;
@@ -319,7 +319,7 @@ bool StickStep(HotSprite* control, int phase)
                 cue->ResetStroke();
                 cue->keyboardStroke = 0;
             }
-            g_LeaveRequest = 0;
+            g_LeaveRequested = 0;
         }
         return true;
     }

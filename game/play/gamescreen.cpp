@@ -13,12 +13,14 @@
 #include "game/core/startup.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
+#include "game/play/ballhandling.h"
 #include "game/play/cuecontrols.h"
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
 #include "game/play/messagelines.h"
 #include "game/play/popups.h"
 #include "game/play/scorepanel.h"
+#include "game/play/shotguide.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
@@ -44,9 +46,7 @@ std::uint8_t g_KeyDown = 0;
 std::uint8_t g_KeyEnter = 0;
 std::uint8_t g_KeySpace = 0;
 std::uint8_t g_KeyEscape = 0;
-std::uint8_t g_LeaveRequest = 0;
 CursorRest g_CursorRest;
-float g_AimTarget[3] = {0.0f, 0.0f, 1.0f};
 std::uint32_t g_PopupOpen = 0;
 std::uint16_t g_PopupPage = 0;
 
@@ -55,7 +55,6 @@ namespace {
 constexpr std::uint32_t kCommonTextBase = 1000;
 constexpr std::uint32_t kTooltipTextBase = 5000;
 constexpr std::uint32_t kTipsTextBase = 3000;
-constexpr std::uint32_t kLeaveQuestion = 6012;
 constexpr std::uint32_t kTipNextLabel = 10002;
 constexpr std::uint32_t kTipDoneLabel = 10003;
 constexpr std::uint16_t kNetStatusTip = 4;
@@ -182,7 +181,7 @@ void ConnectPlayScreenToView()
         g_ShotGuideDirty = 1;
         g_HudRedrawAll = 1;
     };
-    playScreen.aimTarget = [] { return Vec3{g_AimTarget[0], g_AimTarget[1], g_AimTarget[2]}; };
+    playScreen.aimTarget = [] { return g_GhostBall.m_position; };
     SetCameraPlayScreen(playScreen);
 }
 
@@ -194,8 +193,11 @@ GameScreen::GameScreen()
     g_HudRedrawAll = 1;
     g_ShotGuideDirty = 1;
     m_moveBallsEnabled = ReadPrefInt("MoveBalls", 0) != 0 ? 1 : 0;
+    // A match left while a ball was carried must not hand that ball back
+    // to the next one.
+    ResetBallHandling();
     g_KeyLeft = g_KeyRight = g_KeyUp = g_KeyDown = 0;
-    g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequest = 0;
+    g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequested = 0;
     // The particle effects of the games that have them come with the
     // effects themselves.
 
@@ -321,7 +323,7 @@ void GameScreen::Update()
 
     if (PlayerCanAct()) {
         m_controlsActive = 1;
-        // The shot guide's aiming step comes with the shot guide.
+        UpdateAim();
         UpdateHover();
         m_cameraControl->enabled = m_stickControl->open ? 0 : 1;
         if (g_NetworkMode)
@@ -334,13 +336,16 @@ void GameScreen::Update()
         for (HudButton* b : {m_mainButton, m_rankingsButton, m_standPatButton})
             if (b)
                 b->visible = buttons ? 1 : 0;
-        // The ball mover, the ball in hand and the tooltips come with the
-        // ball handling and the tooltips.
+        if (m_moveBallsEnabled)
+            UpdateBallMover();
+        if (IsBallInHand())
+            UpdateBallInHand();
+        // The tooltips come with the tooltips.
         if (m_chatButton->Update() && g_NetworkMode)
             OpenChatBox(100, 530, 550, 251, 251, 251);
 
         if (LocalPlayerMayAct() && !ComputerShoots()) {
-            // The target pick comes with the ball handling.
+            UpdateTargetPick();
             for (HotSprite* c : {m_qballControl, m_stickControl, m_cuesControl, m_helpControl})
                 if (c)
                     c->Update(m_hover);
@@ -350,16 +355,8 @@ void GameScreen::Update()
             m_standPatButton->Update();
         if (m_rankingsButton && m_rankingsButton->Update())
             RunPopup(kRankingsPage);
-        if (m_mainButton->Update()) {
-            g_LeaveRequest = 0;
-            if (g_InGame && ShowPopup(LookupText(kLeaveQuestion), nullptr, nullptr) == 1) {
-                g_AppState = 1;
-                if (g_NetworkMode) {
-                    SendResign();
-                    EndNetGame(1);
-                }
-            }
-        }
+        if (m_mainButton->Update())
+            AskLeaveGame();
         m_cameraControl->Update(m_hover);
     } else if (m_controlsActive) {
         HideControls();
@@ -375,7 +372,8 @@ void GameScreen::Update()
 
     UpdateFlashMessage();
     UpdateMessageLine();
-    // The leave question on Esc comes with the game keyboard.
+    if (g_LeaveRequested)
+        AskLeaveGame();
 
     // A right click on the table aims the cue there.
     if (g_MouseRightDown && m_hover == 0 && !g_PopupOpen && !g_PopupPage) {
@@ -433,8 +431,11 @@ void GameScreen::UpdateHover()
         for (HotSprite* c : {m_qballControl, m_stickControl, m_cuesControl, m_helpControl})
             if (c)
                 c->hitTest(c, &n);
-        // The cue picture and the ghost ball as targets come with the cue
-        // and the shot guide.
+        if (g_CueSprite.m_valid
+            && SpriteCoversPoint(g_CueSprite, g_CueSprite.m_frame, g_MousePos.x, g_MousePos.y))
+            n |= kHoverCue;
+        if (m_ghostBallSprite.m_valid && SpriteCoversPoint(m_ghostBallSprite, 0, g_MousePos.x, g_MousePos.y))
+            n |= kHoverGhostBall;
     }
     const float mx = g_MousePos.x;
     const float my = g_MousePos.y;

@@ -2,9 +2,11 @@
 // The in-game screen of a match: the hot controls at the screen's edges
 // (cue ball, stick, camera, cue rotation, help), the HUD buttons, the
 // message lists and the small pictures other parts of the play screen draw
-// over the table. What later parts of the play screen do (shot guide, ball
-// handling, tooltips, score icons) is not here yet: their steps are marked
-// where they belong.
+// over the table. What later parts of the play screen do (tooltips, score
+// icons) is not here yet: their steps are marked where they belong. The shot
+// guide, the ball handling and the leave question live in shotguide.cpp,
+// ballhandling.cpp and gamekeys.cpp; the message lines and the score panel
+// in messagelines.cpp and scorepanel.cpp.
 
 #include "game/core/frontend.h"
 #include "game/view/camera.h"
@@ -108,6 +110,23 @@ public:
     // Renders a ball picture record into the sprite.
     void RenderBallPicture(BallState& record, Sprite& sprite);
 
+    // The shot guide: the ghost ball and, with the preference ShotGuide,
+    // its dotted lines; aiming by dragging the cue or the ghost.
+    void UpdateAim();
+    void UpdateGhostBall();
+    void DrawShotGuide();
+    // Dots from the ball's surface toward end, at most `most` of them;
+    // with stopNearEnd none within a ball's diameter of end.
+    void DrawGuideLine(const BallState& ball, Vec3 end, bool stopNearEnd, std::uint16_t most);
+    // Shift + drag lifts and carries a ball (with "MoveBalls").
+    void UpdateBallMover();
+    // The cue ball in hand follows the pointer where the rules allow.
+    void UpdateBallInHand();
+    // Hover marks a ball, a click names it the target; Tab steps it.
+    void UpdateTargetPick();
+    // The leave question that Escape asked for.
+    void AskLeaveGame();
+
     bool IsHidden() const { return (m_hover & kGameScreenHidden) != 0; }
 
     std::uint32_t m_hover = 0;
@@ -193,8 +212,8 @@ void FreePlayerNameSprites();
 Sprite* MakeTextSprite(int fontId, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Aim refresh: raised to 1 when the aim or the table changed; the play
-// screen recomputes its aim (the ghost ball and g_AimTarget) on its next
-// frame and clears it.
+// screen recomputes its aim (the ghost ball, g_GhostBall) on its next frame
+// and clears it.
 extern std::uint8_t g_ShotGuideDirty;
 // Control refresh: raised to 1 after the screen was repainted under the
 // controls; the next Draw redraws every control and clears it.
@@ -211,7 +230,9 @@ extern std::uint8_t g_KeyDown;
 extern std::uint8_t g_KeyEnter;
 extern std::uint8_t g_KeySpace;
 extern std::uint8_t g_KeyEscape;
-extern std::uint8_t g_LeaveRequest;
+// Set by Escape's release while a game screen exists; the next update asks
+// whether to leave (GameScreen::AskLeaveGame).
+extern std::uint8_t g_LeaveRequested;
 
 // Where the mouse was at the last update and the game time it last moved;
 // it hides after 5000 ms at rest over the table.
@@ -222,9 +243,6 @@ struct CursorRest {
 };
 extern CursorRest g_CursorRest;
 inline constexpr std::uint32_t kCursorRestMs = 5000;
-
-// The point at which the local shot aims (the ghost ball's centre, z = 1).
-extern float g_AimTarget[3];
 
 // Tells the camera what the play screen does when the view changes and
 // where it aims; once, when the front end is put together.

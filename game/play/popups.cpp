@@ -335,9 +335,26 @@ std::int32_t WaitForPeerModal(std::int32_t)
     return 1;
 }
 
-std::int32_t RunPopup(std::int32_t)
+namespace {
+
+std::int32_t s_lastPage = 0;
+
+} // namespace
+
+std::int32_t RunPopup(std::int32_t page)
 {
+    s_lastPage = page;
     return 0;
+}
+
+std::int32_t LastPopupPageForTest()
+{
+    return s_lastPage;
+}
+
+void ResetPopupPageForTest()
+{
+    s_lastPage = 0;
 }
 
 // ---- the panel ----
@@ -704,8 +721,8 @@ std::int32_t PopupPanel::FilterAnswer(std::int32_t answer)
             answer = kAnswerClosed;
         }
     }
-    if (g_LeaveRequest && m_canTimeOut) {
-        g_LeaveRequest = 0;
+    if (g_LeaveRequested && m_canTimeOut) {
+        g_LeaveRequested = 0;
         return kAnswerClosed;
     }
     if (g_ResultsMode
@@ -754,10 +771,10 @@ std::int32_t PopupPanel::RunModal()
             HandleCueInput(g_CueStick);
 
         if (m_labels[0] && !chatOpen) {
-            if (g_LeaveRequest) {
+            if (g_LeaveRequested) {
                 // An Escape in the panel's first moments is the one that
                 // opened it, or a slip: it is dropped, not kept for later.
-                g_LeaveRequest = 0;
+                g_LeaveRequested = 0;
                 if (plat::timeGetTime() - g_PopupStart >= kEscapeGraceMs) {
                     if (network && g_ResultsMode) {
                         answer = kAnswerSecond;

@@ -16,6 +16,7 @@ constexpr std::int32_t kFirstButton = 1;
 
 int s_applyDisplayModeChangeCalls = 0;
 int s_resetAttractTimerCalls = 0;
+int s_runCreditsCalls = 0;
 bool s_matchPlayed = false;
 std::int32_t s_showMessageAnswer = kFirstButton;
 ShowMessageRecord s_showMessage;
@@ -77,8 +78,15 @@ void ResetAttractTimer()
     ++s_resetAttractTimerCalls;
 }
 
+// No credits screen yet: the call is only counted.
 void RunCredits()
 {
+    ++s_runCreditsCalls;
+}
+
+int RunCreditsCallsForTest()
+{
+    return s_runCreditsCalls;
 }
 
 // There is no menu to repaint and no mode to change yet, so it only counts
@@ -121,6 +129,7 @@ int ResetAttractTimerCallsForTest()
 void ResetShellForTest()
 {
     s_resetAttractTimerCalls = 0;
+    s_runCreditsCalls = 0;
     s_matchPlayed = false;
     s_showMessageAnswer = kFirstButton;
     s_showMessage = {};

@@ -60,4 +60,6 @@ struct ShowMessageRecord {
 };
 const ShowMessageRecord& ShowMessageRecordForTest();
 int ResetAttractTimerCallsForTest();
+// How many times RunCredits ran.
+int RunCreditsCallsForTest();
 void ResetShellForTest();

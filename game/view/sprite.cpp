@@ -2,6 +2,7 @@
 
 #include "game/core/errorbox.h"
 #include "game/core/util.h"
+#include "game/core/vecmath.h"
 #include "game/view/blitters.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
@@ -339,4 +340,9 @@ bool SpriteFrameHasPixelAt(
         return !hit;
     });
     return hit;
+}
+
+bool SpriteCoversPoint(Sprite& sprite, std::int32_t i, float x, float y)
+{
+    return SpriteFrameHasPixelAt(sprite, i < 0 ? 0 : i, sprite.m_x, sprite.m_y, FloatToInt(x), FloatToInt(y));
 }

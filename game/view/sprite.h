@@ -111,6 +111,10 @@ public:
 // (opaque or translucent) at screen point (px, py).
 bool SpriteFrameHasPixelAt(
     Sprite& sprite, std::int32_t i, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py);
+// Whether the screen point (x, y), rounded, lies on a pixel of frame i (a
+// negative i is frame 0) drawn at the sprite's own position: any run of
+// either section, translucent ones too.
+bool SpriteCoversPoint(Sprite& sprite, std::int32_t i, float x, float y);
 
 // ---- inline ----
 

@@ -223,13 +223,13 @@ TEST_F(CueControls, StickCancelledByLeaveRequestOrRightClick_StrikesNothing)
         if (rightClick)
             m_match->Press(MouseButton::Right);
         else
-            g_LeaveRequest = 1;
+            g_LeaveRequested = 1;
         m_match->RunFrames(1);
         EXPECT_EQ(g_StickEngaged, 0);
         EXPECT_EQ(Stick().drawY, -25);
         EXPECT_EQ(g_CueStick->pull, 0);
         EXPECT_EQ(g_CursorVisible, 1);
-        EXPECT_EQ(g_LeaveRequest, 0);
+        EXPECT_EQ(g_LeaveRequested, 0);
         EXPECT_EQ(g_MouseRightDown, 0);
         if (rightClick)
             m_match->Release(MouseButton::Right);
@@ -292,7 +292,8 @@ TEST_F(CueControls, StickReleasedUnpulledOrAtTheTop)
 // and Space shoots with the pull the keys made.
 TEST_F(CueControls, KeyboardStroke_SpaceShootsWithThePull)
 {
-    m_match->Move(400, 300);
+    // Bare cloth: not the ghost ball, which stands at the screen centre.
+    m_match->Move(450, 220);
     m_match->RunFrames(1);
     g_KeyDown = 1;
     m_match->RunFrames(4);

@@ -69,7 +69,7 @@ protected:
     static void ClearKeys()
     {
         g_KeyLeft = g_KeyRight = g_KeyUp = g_KeyDown = 0;
-        g_KeySpace = g_KeyEscape = g_LeaveRequest = 0;
+        g_KeySpace = g_KeyEscape = g_LeaveRequested = 0;
     }
 
     int Plays(int id) const

@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         plat::SetClockSourceForTest({});
-        SetAnyBallMovingForTest(false);
+        ClearAnyBallMovingForTest();
         g_LogicClock = LogicClock{};
     }
 

@@ -313,7 +313,7 @@ TEST_F(GameScreenMatch, PeerNotReady_ControlsStayHiddenOnTheLocalTurn)
 
 TEST_F(GameScreenMatch, PressOnTheTableDraggedOverAControl_KeepsTheHoverWordZero)
 {
-    m_match->Move(400, 300);
+    m_match->Move(450, 220); // bare cloth, away from the ghost ball
     m_match->RunFrames(1);
     m_match->Press(MouseButton::Left);
     m_match->RunFrames(1);
@@ -328,13 +328,13 @@ TEST_F(GameScreenMatch, PressOnTheTableDraggedOverAControl_KeepsTheHoverWordZero
 
 TEST_F(GameScreenMatch, CursorRest_HidesAfter5000MsUnmovedAndShowsOnAMoveOrAControl)
 {
-    m_match->Move(400, 300);
+    m_match->Move(450, 220); // bare cloth, away from the ghost ball
     m_match->RunFrames(1);
     m_match->RunFrames(300); // 4800 ms
     EXPECT_EQ(g_CursorVisible, 1);
     m_match->RunFrames(20);
     EXPECT_EQ(g_CursorVisible, 0);
-    m_match->Move(401, 300);
+    m_match->Move(451, 220);
     m_match->RunFrames(1);
     EXPECT_EQ(g_CursorVisible, 1);
     m_match->RunFrames(320);

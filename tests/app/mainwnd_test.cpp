@@ -2,6 +2,7 @@
 
 #include "game/app/frontendsetup.h"
 #include "game/core/match.h"
+#include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/netplay/netplay.h"
@@ -49,7 +50,6 @@ void ResetGameState()
     ResetShellForTest();
     ResetNetCallsForTest();
     s_popups = &testsupport::InstallFakePopups(g_FrontEnd);
-    ResetGameKeysForTest();
     ResetMessageBoxesForTest();
     testsupport::ResetDisplayState();
 }
@@ -355,15 +355,24 @@ INSTANTIATE_TEST_SUITE_P(MainWnd, MainWndButtonTest,
         ButtonCase{"MouseMove_ChangesNothing", WM_MOUSEMOVE, 1, 1, 1, 1, true}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MainWndTest, Keys_ReachGameHandlers)
+TEST_F(MainWndTest, Keys_ReachGameHandlersWithoutAGameScreen)
 {
-    Send(WM_KEYDOWN, VK_TAB);
+    g_KeyLeft = 0;
+    g_Match.m_pocketSteps = 0;
+    Send(WM_KEYDOWN, VK_LEFT);
+    EXPECT_EQ(g_KeyLeft, 1);
+    Send(WM_KEYUP, VK_LEFT);
+    EXPECT_EQ(g_KeyLeft, 0);
+    Send(WM_KEYUP, VK_TAB);
+    EXPECT_EQ(g_Match.m_pocketSteps, 1);
+    // Escape without a game screen outside a match clears the request and
+    // asks nothing (the question itself runs a panel: the play input tests
+    // answer it through a scripted match).
+    g_LeaveRequested = 1;
     Send(WM_KEYUP, VK_ESCAPE);
-    const GameKeyRecord& keys = GameKeysForTest();
-    EXPECT_EQ(keys.downCalls, 1);
-    EXPECT_EQ(keys.lastDown, static_cast<std::uint32_t>(VK_TAB));
-    EXPECT_EQ(keys.upCalls, 1);
-    EXPECT_EQ(keys.lastUp, static_cast<std::uint32_t>(VK_ESCAPE));
+    EXPECT_EQ(g_LeaveRequested, 0);
+    EXPECT_EQ(g_AppState, kAppStateMainMenu);
+    g_Match = PoolMatch{};
 }
 
 // ---- characters ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "game/core/geometry.h"
 #include "game/core/prefs.h"
 #include "game/play/gamescreen.h"
+#include "game/play/shotguide.h"
 #include "game/view/ballpass.h"
 #include "game/view/cursor.h"
 #include "game/view/textures.h"
@@ -92,9 +93,7 @@ TEST_F(CameraTest, Commands_ChooseTheViewAndLightTheirButtons)
     std::fill(buffer.m_pixels.begin(), buffer.m_pixels.end(), 0x1234);
     g_Prefs.UseQuillsCode = 0;
     g_Balls[kCueBall].m_position = {-20.0f, 0.0f, 1.0f};
-    g_AimTarget[0] = 10.0f;
-    g_AimTarget[1] = 0.0f;
-    g_AimTarget[2] = 1.0f;
+    g_GhostBall.m_position = {10.0f, 0.0f, 1.0f};
     g_ShotGuideDirty = 0;
     m_camera.SelectViewForCueBall(71);
     EXPECT_EQ(g_AutoView, 0);

@@ -95,7 +95,7 @@ protected:
         g_LogicClock = LogicClock{};
         g_LogicClock.m_lastTick = m_clock.load();
         g_MouseLeftDown = 0;
-        ResetGameKeysForTest();
+        g_KeyEnter = g_KeyEscape = g_LeaveRequested = 0;
         g_PopupOpen = 0;
         g_PopupAnswer = 0;
         g_FrontEnd.SetNetPlayerStatus
@@ -115,7 +115,7 @@ protected:
         g_Camera = nullptr;
         g_Match = PoolMatch{};
         g_Prefs = Prefs{};
-        ResetGameKeysForTest();
+        g_KeyEnter = g_KeyEscape = g_LeaveRequested = 0;
         g_MouseLeftDown = 0;
         FreeCursorSprite();
         g_PresentFrame = PresentNothing;
@@ -165,6 +165,15 @@ protected:
     {
         plat::InjectHostEvent(testsupport::KeyEvent(usage, true));
         plat::InjectHostEvent(testsupport::KeyEvent(usage, false));
+    }
+    // Escape as the game keyboard takes it over the game screen the panels
+    // run on in a match: the release only sets the leave request. (This
+    // fixture has no game screen, where the keyboard would ask its own leave
+    // question instead.)
+    static void Escape()
+    {
+        Hold(kUsageEscape, true);
+        g_LeaveRequested = 1;
     }
     static void Hold(int usage, bool down) { plat::InjectHostEvent(testsupport::KeyEvent(usage, down)); }
     // Enter counts while held: down now, up a few frames later.
@@ -238,16 +247,16 @@ protected:
 TEST_F(Panels, Escape_IgnoredEarly_ThenTheLastEnabledButton)
 {
     std::uint32_t openAtLateEscape = 0;
-    Script({{100, [] { Key(kUsageEscape); }}, {600, [&] {
-                                                   openAtLateEscape = g_PopupOpen;
-                                                   Key(kUsageEscape);
-                                               }}});
+    Script({{100, [] { Escape(); }}, {600, [&] {
+                                          openAtLateEscape = g_PopupOpen;
+                                          Escape();
+                                      }}});
     EXPECT_EQ(ShowPopup("Break again?", nullptr, nullptr), 2);
     EXPECT_EQ(openAtLateEscape, 1u) << "the early Escape closed nothing";
     EXPECT_GE(Elapsed(), 600u);
     EXPECT_LT(Elapsed(), 700u);
     EXPECT_EQ(g_PopupOpen, 0u);
-    EXPECT_EQ(g_LeaveRequest, 0);
+    EXPECT_EQ(g_LeaveRequested, 0);
 
     Script({{50, [this] { Enter(); }}});
     EXPECT_EQ(ShowPopup("Break again?", nullptr, nullptr), 1) << "Enter needs no grace";
@@ -281,7 +290,7 @@ TEST_F(Panels, DisabledButton_NeverChosen_DrawnDimmer)
                 plate1 = m_screen->Back(x1 + 30, y1);
                 plate2 = m_screen->Back(x2 + 30, y2);
             }},
-        {600, [] { Key(kUsageEscape); }}});
+        {600, [] { Escape(); }}});
     EXPECT_EQ(p.RunModal(), 1);
     EXPECT_GE(Elapsed(), 600u) << "the click on the disabled button chose nothing";
     std::int32_t r1 = 0, g1 = 0, b1 = 0, r2 = 0, g2 = 0, b2 = 0;
@@ -314,7 +323,7 @@ TEST_P(PanelPress, ChosenOnlyByAPressAndReleaseOverIt)
     const int bodyY = p.m_top + 20;
     Script({{40, [&] { c.pressOver ? Move(x, y) : Move(bodyX, bodyY); }}, {60, [&] { Left(true); }},
         {100, [&] { c.releaseOver ? Move(x, y) : Move(bodyX, bodyY); }}, {140, [&] { Left(false); }},
-        {600, [] { Key(kUsageEscape); }}});
+        {600, [] { Escape(); }}});
     EXPECT_EQ(p.RunModal(), c.answer);
 }
 
@@ -505,7 +514,7 @@ TEST_F(Panels, NetworkResults_ButtonsWaitForReadyPlayers)
     TwoNetworkSeats();
     g_Match.m_outcomePlayer = 0;
     g_Match.m_outcome = -1;
-    Script({{100, [this] { Enter(); }}, {600, [] { Key(kUsageEscape); }}});
+    Script({{100, [this] { Enter(); }}, {600, [] { Escape(); }}});
     EXPECT_EQ(ShowResultsPopup("Sam wins", nullptr, nullptr, nullptr), 2);
     EXPECT_GE(Elapsed(), 600u) << "Enter found button 1 disabled";
     EXPECT_EQ(g_NetReadyFlags[0], 1);
