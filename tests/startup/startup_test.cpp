@@ -30,7 +30,10 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -295,6 +298,27 @@ TEST_F(StartupTest, ShellMatchThenQuit_StoresQuitBeforeShutdown)
 
 // A second copy brings the first to the front and ends with 0 without a
 // window, still writing its preferences back.
+// Whether the first copy listens on its socket: the file stands from the
+// bind, a moment before the listen, and a second copy that connects in that
+// moment finds nobody.
+bool Listening(const fs::path& socket)
+{
+    if (!fs::exists(socket))
+        return false;
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.size() >= sizeof name.sun_path)
+        return false;
+    std::memcpy(name.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&name), sizeof name) == 0;
+    close(fd);
+    return ok;
+}
+
 TEST_F(StartupTest, SecondCopy_EndsWithZeroWithoutAWindowAndSavesPrefs)
 {
     plat::ChildProcess first;
@@ -306,7 +330,7 @@ TEST_F(StartupTest, SecondCopy_EndsWithZeroWithoutAWindowAndSavesPrefs)
     const fs::path socket = fs::path(m_config.Dir().Path()) / "Clackton.sock";
     bool up = false;
     for (int i = 0; i < 2000 && !up; ++i) {
-        up = fs::exists(socket);
+        up = Listening(socket);
         if (!up) {
             ASSERT_FALSE(first.WaitExit(0).has_value()) << "the first copy ended early";
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
