@@ -16,6 +16,7 @@
 #include "game/play/cuecontrols.h"
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
+#include "game/play/poolbuttons.h"
 #include "game/play/popups.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/cursor.h"
@@ -233,7 +234,7 @@ GameScreen::GameScreen()
     m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
     m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
     ResetForRack();
-    // The score icons by game come with the score icons.
+    BuildScoreIcons();
 
     if (g_Camera) {
         m_trayCamera = *g_Camera;
@@ -276,6 +277,7 @@ GameScreen::~GameScreen()
     m_previewSprite.Free();
     for (Sprite& s : m_traySprites)
         s.Free();
+    FreeScoreIcons();
     ClearMessages();
     // By id: a table the screen loaded may have been let go of already.
     if (m_commonTexts)
@@ -342,9 +344,7 @@ void GameScreen::Update()
                 if (c)
                     c->Update(m_hover);
         }
-        // What a stand pat does comes with the score icons.
-        if (m_standPatButton)
-            m_standPatButton->Update();
+        UpdateStandPatButton();
         if (m_rankingsButton && m_rankingsButton->Update())
             RunPopup(kRankingsPage);
         if (m_mainButton->Update()) {
@@ -363,6 +363,9 @@ void GameScreen::Update()
     }
 
     UpdateCursorRest();
+    // The score panel's signature and score-icon steps.
+    PlaySignature();
+    DrawScoreIcons();
 
     if (g_NetworkMode)
         m_quickTipsPending = 0;
@@ -467,8 +470,11 @@ void GameScreen::Draw()
     m_cameraControl->Refresh(force, nullptr);
     if (m_chatButton->visible)
         m_chatButton->Track(force);
-    // The shown message line, the score icons and the tracked hot zones
-    // come with the message lines and the score icons.
+    // The shown message line comes with the message lines.
+    if (CardGame())
+        TrackStandPatIcons();
+    for (PoolHotZone* zone : m_trackedZones)
+        zone->Track(force);
     g_HudRedrawAll = 0;
 }
 
@@ -487,7 +493,12 @@ void GameScreen::ResetControls(std::uint8_t full)
     if (m_chatButton->visible)
         m_chatButton->Erase();
     m_mainButton->Erase();
-    (void)full; // the score icons come with the score icons
+    if (full) {
+        if (CardGame())
+            EraseStandPatIcons();
+        for (const std::unique_ptr<PoolHotScoreIcon>& zone : m_hotZones)
+            zone->Reset();
+    }
     for (HudButton* b : {m_rankingsButton, m_standPatButton})
         if (b && b->visible)
             b->Erase();
@@ -571,13 +582,6 @@ void GameScreen::SetPanelSprite(const char* name)
     // is missing is left out rather than asked about at every rack.
     if (name && RKFileExists(name, false))
         m_panelSprite.Load(name);
-}
-
-// No signature animation is made yet, so it stays absent and nobody waits
-// for it.
-void GameScreen::StartSignature()
-{
-    m_signatureSprite = nullptr;
 }
 
 void GameScreen::ClearBallTray()

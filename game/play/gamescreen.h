@@ -11,11 +11,14 @@
 #include "game/view/sprite.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class HotSprite;
 class HudButton;
+class PoolHotScoreIcon;
+class PoolHotZone;
 struct BallState;
 
 // The hover word's bits: what is under the mouse.
@@ -64,6 +67,15 @@ struct MessageLine {
     std::uint32_t shownAt = 0; // game time
 };
 
+// The card games' icon strip of one player.
+struct StandPatSlot {
+    std::uint8_t shown = 0;
+    std::uint8_t needsDraw = 1;
+    std::uint8_t covered = 0;
+    std::int32_t lastValue = 0;
+    std::int32_t rect[4] = {0, 0, 0, 0}; // x0, y0, x1, y1
+};
+
 class GameScreen {
 public:
     // Builds the screen and its controls for the current game; once per
@@ -105,6 +117,33 @@ public:
     // Frees the ball tray's small pictures and empties it.
     void ClearBallTray();
 
+    // The signature's step of the score panel: its current frame by the
+    // wall clock, or its end at the last frame or a held left button.
+    void PlaySignature();
+
+    // The score icons by game, beside the name plates: built and freed with
+    // the screen.
+    void BuildScoreIcons();
+    void FreeScoreIcons();
+    // The score panel's step: the icons of the current game, then the
+    // dirty ball icons of the games that have them.
+    void DrawScoreIcons();
+    // Game 4: which group each player owns and what the player on turn
+    // still has to sink.
+    void LoadGroupIcons();
+    void DrawGroupIcons();
+    // Games 6 and 14: a ball in each player's colour, bright on turn.
+    void CreateScoreIcons();
+    void UpdateScoreIcons();
+    void DrawScoreIconZones();
+    // Games 7 and 15: the rules' icons of each player, the stand-pat mark
+    // and the stand-pat button.
+    void LoadStandPatIcons();
+    void DrawStandPatIcons();
+    void TrackStandPatIcons();
+    void EraseStandPatIcons();
+    void UpdateStandPatButton();
+
     bool IsHidden() const { return (m_hover & kGameScreenHidden) != 0; }
 
     std::uint32_t m_hover = 0;
@@ -137,6 +176,12 @@ public:
     Sprite m_previewSprite;
     Sprite m_traySprites[16];
     Sprite* m_tooltipSprite = nullptr;
+    // The score icons' pictures (games 4, 6, 14, 7, 15), null otherwise.
+    std::unique_ptr<Sprite[]> m_scoreIconSprites;
+    std::int32_t m_scoreIconCount = 0;
+    // Games 7 and 15: one strip per player.
+    std::unique_ptr<StandPatSlot[]> m_scoreIconStates;
+    std::int32_t m_scoreIconStateCount = 0;
     // The three message lists, oldest line first.
     std::vector<MessageLine> m_messages[3];
     std::int32_t m_waitAnswer = 0;
@@ -148,6 +193,9 @@ public:
     std::uint8_t m_flashPending = 0;
     std::uint32_t m_flashStart = 0;
     std::uint8_t m_spinKeys = 0;
+    // Games 6 and 14: a ball icon per player; Draw tracks the same zones.
+    std::vector<std::unique_ptr<PoolHotScoreIcon>> m_hotZones;
+    std::vector<PoolHotZone*> m_trackedZones;
 
 private:
     // The player can act: every peer ready, no ball moving, no replay.
@@ -162,6 +210,9 @@ private:
 
 // The screen of the running match; null outside a match.
 extern GameScreen* g_GameScreen;
+
+// The current player seen by the card games' last icon tracking.
+extern std::int32_t g_LastTurnPlayer;
 
 // The four player-name plates (font 1 text pictures); null when a plate
 // must be built again.
