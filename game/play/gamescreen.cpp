@@ -234,7 +234,6 @@ GameScreen::GameScreen()
     m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
     m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
     ResetForRack();
-    BuildScoreIcons();
 
     if (g_Camera) {
         m_trayCamera = *g_Camera;
@@ -243,6 +242,8 @@ GameScreen::GameScreen()
             m_trayCamera.LookAt(g_Camera->m_presetTarget[2]);
         }
     }
+    // After the private camera is placed: the ball icons are seen through it.
+    BuildScoreIcons();
 }
 
 GameScreen::~GameScreen()
