@@ -138,14 +138,15 @@ void GameScreen::BuildScoreIcons()
 
 void GameScreen::FreeScoreIcons()
 {
+    // The zones first: they point at the pictures.
+    m_trackedZones.clear();
+    m_hotZones.clear();
     for (std::int32_t i = 0; i < m_scoreIconCount; ++i)
         m_scoreIconSprites[i].Free();
     m_scoreIconSprites.reset();
     m_scoreIconCount = 0;
     m_scoreIconStates.reset();
     m_scoreIconStateCount = 0;
-    m_trackedZones.clear();
-    m_hotZones.clear();
 }
 
 void GameScreen::DrawScoreIcons()

@@ -191,6 +191,29 @@ TEST_F(ScoreIcons, GroupIcons_OnlyThePlayerOnTurn)
     InitPresentSpans();
     Screen().DrawGroupIcons();
     EXPECT_TRUE(PresentedBoxes().empty());
+
+    // With custom balls every player shows its own ball's icon, and the
+    // player on turn the other two beside the sink icon, 6 pixels lower.
+    g_Prefs.CustomBalls = 1;
+    g_Match.m_rackOver = 0;
+    g_Match.m_currentPlayer = 2;
+    Screen().DrawGroupIcons();
+    const std::int32_t x = 172 * 2 - 1 + PlateOffset(2) + 50;
+    const std::int32_t y = PlateHeight(2) + 6 - 3;
+    struct Last {
+        int icon;
+        std::int32_t x;
+    };
+    for (const Last& l : {Last{3, x}, Last{4, x - 42}, Last{6, x + 48}, Last{5, x + 73}}) {
+        EXPECT_EQ(Icon(l.icon)->m_x, l.x) << l.icon;
+        EXPECT_EQ(Icon(l.icon)->m_y, y) << l.icon;
+    }
+    Screen().DrawGroupIcons();
+    g_Match.m_currentPlayer = 0;
+    InitPresentSpans();
+    Screen().DrawGroupIcons();
+    // Player 1's own icon (5) is drawn by player 1 last, at its place.
+    EXPECT_EQ(Icon(5)->m_x, 172 - 1 + PlateOffset(1) + 50 - 42);
 }
 
 // Game 6: each player's ball icon is drawn once and then left standing;
@@ -329,15 +352,26 @@ TEST_F(ScoreIcons, StandPatButton_FollowsTheRulesAndClicks)
     button->visible = 1;
     Screen().m_standPatButton = button;
 
+    // A network game: the local slot's seat, none without a slot.
     g_NetworkMode = 1;
     g_NetLocalPlayerId = 7;
-    g_Rules.mayStandPat[0] = 1;
+    g_Rules.mayStandPat[1] = 1;
     Screen().UpdateStandPatButton();
     EXPECT_EQ(button->toggled, 0);
     EXPECT_EQ(g_Rules.asked[kQueryMayStandPat], 0);
+    EXPECT_EQ(FindNetPlayer(0), nullptr);
+    g_NetPlayerSlots[2].playerId = 7;
+    g_NetPlayerSlots[2].index = 1;
+    Screen().UpdateStandPatButton();
+    EXPECT_EQ(button->toggled, 1) << "seat 1 may stand pat";
+    g_NetPlayerSlots[2] = NetPlayerSlot{};
     g_NetworkMode = 0;
     g_NetLocalPlayerId = 0;
 
+    // Locally the current player's seat.
+    Screen().UpdateStandPatButton();
+    EXPECT_EQ(button->toggled, 0);
+    g_Rules.mayStandPat[0] = 1;
     Screen().UpdateStandPatButton();
     EXPECT_EQ(button->toggled, 1);
     EXPECT_EQ(button->shown, 1) << "drawn at once in its new state";
