@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -56,11 +57,18 @@ int main(int argc, char** argv)
     const std::string dir = argv[2];
     for (const writers::EffectRecipe& r : recipes) {
         std::vector<writers::SpriteFrameImage> frames;
-        if (!writers::DrawEffect(r, &frames, &error)) {
+        std::vector<writers::PlacedFrame> placed;
+        if (writers::IsPlacedEffect(r) ? !writers::DrawPlacedEffect(r, &placed, &error)
+                                       : !writers::DrawEffect(r, &frames, &error)) {
             std::fprintf(stderr, "effectgen: %s: %s\n", r.name.c_str(), error.c_str());
             return 1;
         }
-        const std::vector<std::uint8_t> bytes = writers::EncodeKla(frames);
+        // Full-screen frames keep their pictures where the game shows them.
+        const std::vector<std::uint8_t> bytes = placed.empty()
+            ? writers::EncodeKla(frames)
+            : writers::EncodeKlaPlaced(placed, writers::kSignatureBoxWidth, writers::kSignatureBoxHeight);
+        for (writers::PlacedFrame& f : placed)
+            frames.push_back(std::move(f.picture));
         if (!plat::WriteFileAtomic(dir + "/" + r.name + ".kla", std::string(bytes.begin(), bytes.end()))) {
             std::fprintf(stderr, "effectgen: cannot write %s.kla\n", r.name.c_str());
             return 1;

@@ -20,3 +20,13 @@ int CountNetPlayers()
     }
     return count;
 }
+
+NetPlayerSlot* FindNetPlayer(std::uint32_t id)
+{
+    if (id == 0)
+        return nullptr;
+    for (NetPlayerSlot& slot : g_NetPlayerSlots)
+        if (slot.playerId == id)
+            return &slot;
+    return nullptr;
+}

@@ -44,3 +44,5 @@ bool LocalPlayerShoots();
 
 // The slots that hold a player.
 int CountNetPlayers();
+// The slot of a lobby id, null for 0 or an id without a slot.
+NetPlayerSlot* FindNetPlayer(std::uint32_t id);

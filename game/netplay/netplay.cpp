@@ -139,6 +139,11 @@ void SendRulesEvent()
 {
 }
 
+void SendStandPat()
+{
+    ++s_calls.sendStandPat;
+}
+
 void EndNetGame(std::uint8_t)
 {
 }

@@ -77,6 +77,8 @@ void SendAwayFlag(std::uint8_t away);
 void SendResign();
 void SendPass();
 void SendRulesEvent();
+// The local player stood pat (or took it back).
+void SendStandPat();
 
 // Resets the network match, kills the main window's network timer and,
 // with leave set, leaves the lobby game.
@@ -115,6 +117,7 @@ struct NetCallRecord {
     int openChatBox = 0;
     int chatKeyChar = 0;
     std::int32_t lastChatChar = 0;
+    int sendStandPat = 0;
 };
 const NetCallRecord& NetCallsForTest();
 void ResetNetCallsForTest();

@@ -18,6 +18,7 @@
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
 #include "game/play/messagelines.h"
+#include "game/play/poolbuttons.h"
 #include "game/play/popups.h"
 #include "game/play/scorepanel.h"
 #include "game/play/shotguide.h"
@@ -240,7 +241,6 @@ GameScreen::GameScreen()
     m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
     m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
     ResetForRack();
-    // The score icons by game come with the score icons.
 
     if (g_Camera) {
         m_trayCamera = *g_Camera;
@@ -249,6 +249,8 @@ GameScreen::GameScreen()
             m_trayCamera.LookAt(g_Camera->m_presetTarget[2]);
         }
     }
+    // After the private camera is placed: the ball icons are seen through it.
+    BuildScoreIcons();
 }
 
 GameScreen::~GameScreen()
@@ -283,6 +285,7 @@ GameScreen::~GameScreen()
     m_previewSprite.Free();
     for (Sprite& s : m_traySprites)
         s.Free();
+    FreeScoreIcons();
     ClearMessages();
     delete[] m_messageLists;
     m_messageLists = nullptr;
@@ -350,9 +353,7 @@ void GameScreen::Update()
                 if (c)
                     c->Update(m_hover);
         }
-        // What a stand pat does comes with the score icons.
-        if (m_standPatButton)
-            m_standPatButton->Update();
+        UpdateStandPatButton();
         if (m_rankingsButton && m_rankingsButton->Update())
             RunPopup(kRankingsPage);
         if (m_mainButton->Update())
@@ -474,7 +475,10 @@ void GameScreen::Draw()
     if (m_chatButton->visible)
         m_chatButton->Track(force);
     RefreshMessageLine(force);
-    // The score icons and the tracked hot zones come with the score icons.
+    if (CardGame())
+        TrackStandPatIcons();
+    for (PoolHotZone* zone : m_trackedZones)
+        zone->Track(force);
     g_HudRedrawAll = 0;
 }
 
@@ -499,7 +503,12 @@ void GameScreen::ResetControls(std::uint8_t full)
         line->shown = 0;
         line->needsDraw = 1;
     }
-    (void)full; // the score icons come with the score icons
+    if (full) {
+        if (CardGame())
+            EraseStandPatIcons();
+        for (const std::unique_ptr<PoolHotScoreIcon>& zone : m_hotZones)
+            zone->Reset();
+    }
     for (HudButton* b : {m_rankingsButton, m_standPatButton})
         if (b && b->visible)
             b->Erase();
@@ -544,13 +553,6 @@ void GameScreen::SetPanelSprite(const char* name)
     m_panelSprite.Free();
     if (name)
         m_panelSprite.Load(name);
-}
-
-// No signature animation is made yet, so it stays absent and nobody waits
-// for it.
-void GameScreen::StartSignature()
-{
-    m_signatureSprite = nullptr;
 }
 
 void FreePlayerNameSprites()

@@ -13,9 +13,14 @@
 #include "game/view/sprite.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class HotSprite;
 class HudButton;
+class PoolHotScoreIcon;
+class PoolHotZone;
 struct BallState;
 
 // The hover word's bits: what is under the mouse.
@@ -56,6 +61,15 @@ inline constexpr std::uint32_t kGameScreenHidden = kHoverStick;
 inline constexpr std::uint32_t kMessageLineSize = 256;
 
 struct MessageLine;
+
+// The card games' icon strip of one player.
+struct StandPatSlot {
+    std::uint8_t shown = 0;
+    std::uint8_t needsDraw = 1;
+    std::uint8_t covered = 0;
+    std::int32_t lastValue = 0;
+    std::int32_t rect[4] = {0, 0, 0, 0}; // x0, y0, x1, y1
+};
 
 class GameScreen {
 public:
@@ -127,6 +141,33 @@ public:
     // The leave question that Escape asked for.
     void AskLeaveGame();
 
+    // The signature's step of the score panel: its current frame by the
+    // wall clock, or its end at the last frame or a held left button.
+    void PlaySignature();
+
+    // The score icons by game, beside the name plates: built and freed with
+    // the screen.
+    void BuildScoreIcons();
+    void FreeScoreIcons();
+    // The score panel's step: the icons of the current game, then the
+    // dirty ball icons of the games that have them.
+    void DrawScoreIcons();
+    // Game 4: which group each player owns and what the player on turn
+    // still has to sink.
+    void LoadGroupIcons();
+    void DrawGroupIcons();
+    // Games 6 and 14: a ball in each player's colour, bright on turn.
+    void CreateScoreIcons();
+    void UpdateScoreIcons();
+    void DrawScoreIconZones();
+    // Games 7 and 15: the rules' icons of each player, the stand-pat mark
+    // and the stand-pat button.
+    void LoadStandPatIcons();
+    void DrawStandPatIcons();
+    void TrackStandPatIcons();
+    void EraseStandPatIcons();
+    void UpdateStandPatButton();
+
     bool IsHidden() const { return (m_hover & kGameScreenHidden) != 0; }
 
     std::uint32_t m_hover = 0;
@@ -164,6 +205,12 @@ public:
     MessageLine** m_messageLists = nullptr;
     // The line on show (always the head of its list), or null.
     MessageLine* m_shownMessage = nullptr;
+    // The score icons' pictures (games 4, 6, 14, 7, 15), null otherwise.
+    std::unique_ptr<Sprite[]> m_scoreIconSprites;
+    std::int32_t m_scoreIconCount = 0;
+    // Games 7 and 15: one strip per player.
+    std::unique_ptr<StandPatSlot[]> m_scoreIconStates;
+    std::int32_t m_scoreIconStateCount = 0;
     std::int32_t m_waitAnswer = 0;
     std::int32_t m_waitEvent = 0;
     Camera m_trayCamera;
@@ -173,6 +220,9 @@ public:
     std::uint8_t m_flashPending = 0;
     std::uint32_t m_flashStart = 0;
     std::uint8_t m_spinKeys = 0;
+    // Games 6 and 14: a ball icon per player; Draw tracks the same zones.
+    std::vector<std::unique_ptr<PoolHotScoreIcon>> m_hotZones;
+    std::vector<PoolHotZone*> m_trackedZones;
 
 private:
     // The player can act: every peer ready, no ball moving, no replay.
@@ -185,12 +235,6 @@ private:
     void DeleteMessageLine(MessageLine* line);
     // Draw's cover test of the shown line.
     void RefreshMessageLine(bool force);
-    // The score panel's steps that belong to the signature animation and
-    // the score icons.
-    void PlaySignature();
-    void DrawGroupIcons();
-    void UpdateScoreIcons();
-    void DrawStandPatIcons();
 
     // The text tables 1000 and 5000 were loaded by the screen.
     bool m_commonTexts = false;
@@ -199,6 +243,9 @@ private:
 
 // The screen of the running match; null outside a match.
 extern GameScreen* g_GameScreen;
+
+// The current player seen by the card games' last icon tracking.
+extern std::int32_t g_LastTurnPlayer;
 
 // The four player-name plates (font 1 text pictures); null when a plate
 // must be built again.

@@ -184,14 +184,7 @@ void GameScreen::DrawScorePanel()
     }
 
     PlaySignature();
-    const std::int32_t game = g_CurrentGame ? g_CurrentGame->GameID : 0;
-    if (game == 4)
-        DrawGroupIcons();
-    else if (game == 6 || game == 14)
-        UpdateScoreIcons();
-    else if (game == 7 || game == 15)
-        DrawStandPatIcons();
-    // The score-icon hot zones of games 6 and 14 come with the score icons.
+    DrawScoreIcons();
 }
 
 void GameScreen::UpdateBallTray()
@@ -283,20 +276,4 @@ void GameScreen::RenderBallPicture(BallState& record, Sprite& sprite)
 RgbColour HaloColourNow()
 {
     return PaletteColour(kWhite);
-}
-
-// Stand-in: no signature animation is ever loaded yet.
-void GameScreen::PlaySignature()
-{
-}
-
-// Stand-ins: the score icons of games 4, 6 and 14, 7 and 15.
-void GameScreen::DrawGroupIcons()
-{
-}
-void GameScreen::UpdateScoreIcons()
-{
-}
-void GameScreen::DrawStandPatIcons()
-{
 }

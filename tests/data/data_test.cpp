@@ -218,6 +218,9 @@ const ExpectedSprite kExpectedSprites[] = {
     {"ct_red.kla", 1, 1},
     {"ct_green.kla", 1, 1},
     {"ct_blue.kla", 1, 1},
+    {"score_icons.kla", 1, 64}, // a frame per icon kind the rules name
+    {"standpaticon.kla", 1, 1},
+    {"sig.kla", 1, 100}, // full-screen frames, 50 ms each
     {"spinner_up.kla", 4, 4}, // normal, hover, pressed, disabled
     {"spinner_dn.kla", 4, 4},
 };

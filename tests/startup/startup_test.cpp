@@ -11,6 +11,7 @@
 #include "game/shell/shell.h"
 #include "game/view/camera.h"
 #include "platform/input.h"
+#include "platform/instance.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/settings.h"
@@ -30,10 +31,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -299,24 +297,12 @@ TEST_F(StartupTest, ShellMatchThenQuit_StoresQuitBeforeShutdown)
 // A second copy brings the first to the front and ends with 0 without a
 // window, still writing its preferences back.
 // Whether the first copy listens on its socket: the file stands from the
-// bind, a moment before the listen, and a second copy that connects in that
-// moment finds nobody.
+// bind, a moment before the listen, and a second copy that knocks in that
+// moment finds nobody. Knocking asks the first copy to come to the front,
+// which it may.
 bool Listening(const fs::path& socket)
 {
-    if (!fs::exists(socket))
-        return false;
-    sockaddr_un name{};
-    name.sun_family = AF_UNIX;
-    const std::string path = socket.string();
-    if (path.size() >= sizeof name.sun_path)
-        return false;
-    std::memcpy(name.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&name), sizeof name) == 0;
-    close(fd);
-    return ok;
+    return fs::exists(socket) && plat::instance::RaiseRunningCopy(socket.stem().c_str());
 }
 
 TEST_F(StartupTest, SecondCopy_EndsWithZeroWithoutAWindowAndSavesPrefs)

@@ -27,8 +27,17 @@ TEST(EffectRecipes, ParsedWithTheirColoursAndRefusedWhenMalformed)
     EXPECT_TRUE(recipes[1].colours.empty());
     EXPECT_EQ(recipes[2].shape, "up");
 
-    for (const char* bad : {"sparks s 1 2 3", "coin c 1 2", "coin c 1 2 300", "coin c 1 2 3 extra", "icon i",
-             "arrows a 1 2 3", "flare"}) {
+    recipes.clear();
+    ASSERT_TRUE(
+        writers::ParseEffectRecipes("icons set 1 2 3 heart star\nsignature sig 4 5 6\n", &recipes, &error))
+        << error;
+    ASSERT_EQ(recipes.size(), 2u);
+    EXPECT_EQ(recipes[0].shapes, (std::vector<std::string>{"heart", "star"}));
+    EXPECT_TRUE(writers::IsPlacedEffect(recipes[1]));
+    EXPECT_FALSE(writers::IsPlacedEffect(recipes[0]));
+
+    for (const char* bad : {"icons set 1 2 3", "signature sig", "sparks s 1 2 3", "coin c 1 2",
+             "coin c 1 2 300", "coin c 1 2 3 extra", "icon i", "arrows a 1 2 3", "flare"}) {
         std::vector<EffectRecipe> out;
         error.clear();
         EXPECT_FALSE(writers::ParseEffectRecipes(bad, &out, &error)) << bad;
@@ -61,7 +70,35 @@ TEST(EffectRecipes, FramesAsTheEffectsIndexThem)
     EXPECT_EQ(writers::DrawFlare({255, 255, 255}).size(), 10u);
     std::vector<writers::SpriteFrameImage> frames;
     std::string error;
-    EXPECT_FALSE(writers::DrawEffect(EffectRecipe{"sparks", "s", {}, ""}, &frames, &error));
+    EXPECT_FALSE(writers::DrawEffect(EffectRecipe{"sparks", "s", {}, "", {}}, &frames, &error));
+    ASSERT_TRUE(writers::DrawEffect(
+        EffectRecipe{"icons", "s", {{200, 200, 200}}, "", {"heart", "ring", "hand"}}, &frames, &error));
+    EXPECT_EQ(frames.size(), 3u);
+}
+
+TEST(EffectRecipes, SignatureFramesSitInAFullScreenBox)
+{
+    std::vector<writers::PlacedFrame> placed;
+    std::string error;
+    ASSERT_TRUE(writers::DrawPlacedEffect(
+        EffectRecipe{"signature", "sig", {{230, 230, 220}}, "", {}}, &placed, &error));
+    ASSERT_EQ(placed.size(), static_cast<std::size_t>(writers::kSignatureFrames));
+    const std::vector<std::uint8_t> file = writers::EncodeKlaPlaced(placed, 800, 600);
+    EXPECT_TRUE(writers::ValidateKla(file, &error)) << error;
+    // Frame 0's header: the whole screen as its box, its runs where the band
+    // is drawn (rows from 240 on).
+    const std::size_t frame = file[4] | file[5] << 8;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(
+            file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
+    };
+    EXPECT_EQ(u32(frame + 16), 800u);
+    EXPECT_EQ(u32(frame + 20), 600u);
+    const std::size_t section1 = frame + u32(frame + 4);
+    ASSERT_GT(u32(section1), 0u);
+    EXPECT_GE(file[section1 + 4] | file[section1 + 5] << 8, 240);
+    std::vector<writers::PlacedFrame> none;
+    EXPECT_FALSE(writers::DrawPlacedEffect(EffectRecipe{"flare", "f", {{1, 1, 1}}, "", {}}, &none, &error));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace writers {
 
@@ -41,7 +42,7 @@ int ColourCount(const std::string& kind)
 {
     if (kind == "arrows")
         return 4;
-    if (kind == "flare" || kind == "coin" || kind == "icon")
+    if (kind == "flare" || kind == "coin" || kind == "icon" || kind == "icons" || kind == "signature")
         return 1;
     if (kind == "flame")
         return 0;
@@ -86,7 +87,14 @@ bool ParseEffectRecipes(const std::string& text, std::vector<EffectRecipe>* out,
                 {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)});
         }
         std::string rest;
-        if (words >> rest) {
+        if (r.kind == "icons") {
+            while (words >> rest)
+                r.shapes.push_back(rest);
+            if (r.shapes.empty()) {
+                *error = "line " + std::to_string(number) + ": an icon set needs its shapes";
+                return false;
+            }
+        } else if (words >> rest) {
             *error = "line " + std::to_string(number) + ": unexpected '" + rest + "'";
             return false;
         }
@@ -227,9 +235,94 @@ std::vector<SpriteFrameImage> DrawIcon(const std::string& shape, Rgb colour)
         FillCircle(canvas.colour, {12, 15}, 4.5f, {20, 20, 20});
         StrokeSegment(canvas.colour, {12, 4}, {12, 10}, 2.0f, mark);
         FillPolygon(canvas.colour, {{12, 12}, {8.5f, 8}, {15.5f, 8}}, mark);
-    } else
+    } else if (shape == "hand") {
+        // An open palm: the sign of standing pat.
+        FillBox(canvas.colour, {12, 14}, {4.5f, 4.5f}, 2, mark);
+        for (int f = 0; f < 4; ++f)
+            StrokeSegment(canvas.colour, {8.0f + 2.7f * f, 10}, {8.0f + 2.7f * f, 5.5f}, 2.0f, mark);
+        StrokeSegment(canvas.colour, {7, 14}, {5, 11}, 2.0f, mark);
+    } else if (shape == "heart") {
+        FillCircle(canvas.colour, {9.5f, 10}, 3.5f, mark);
+        FillCircle(canvas.colour, {14.5f, 10}, 3.5f, mark);
+        FillPolygon(canvas.colour, {{6.2f, 11.5f}, {17.8f, 11.5f}, {12, 18.5f}}, mark);
+    } else if (shape == "diamond")
+        FillPolygon(canvas.colour, {{12, 4.5f}, {17.5f, 12}, {12, 19.5f}, {6.5f, 12}}, mark);
+    else if (shape == "club") {
+        FillCircle(canvas.colour, {12, 8.5f}, 3.2f, mark);
+        FillCircle(canvas.colour, {8.8f, 13}, 3.2f, mark);
+        FillCircle(canvas.colour, {15.2f, 13}, 3.2f, mark);
+        FillPolygon(canvas.colour, {{12, 12}, {14.5f, 19}, {9.5f, 19}}, mark);
+    } else if (shape == "spade") {
+        FillPolygon(canvas.colour, {{12, 4.5f}, {17.5f, 12.5f}, {6.5f, 12.5f}}, mark);
+        FillCircle(canvas.colour, {9.5f, 13}, 3.0f, mark);
+        FillCircle(canvas.colour, {14.5f, 13}, 3.0f, mark);
+        FillPolygon(canvas.colour, {{12, 13}, {14.5f, 19.5f}, {9.5f, 19.5f}}, mark);
+    } else if (shape == "star") {
+        std::vector<Vec2f> star;
+        for (int i = 0; i < 10; ++i) {
+            const float a = -kPi / 2 + static_cast<float>(i) * kPi / 5;
+            const float r = i % 2 ? 3.0f : 7.5f;
+            star.push_back({12 + r * std::cos(a), 12.5f + r * std::sin(a)});
+        }
+        FillPolygon(canvas.colour, star, mark);
+    } else if (shape == "ring")
+        FillSigned(
+            canvas.colour, {0, 0}, {24, 24},
+            [&](Vec2f p) { return std::fabs(SdCircle(p, centre, 5.5f)) - 1.5f; }, mark);
+    else
         FillCircle(canvas.colour, {9, 9}, 3.0f, mark, 0.7f); // a ball's highlight
     return {canvas.Frame()};
+}
+
+std::vector<PlacedFrame> DrawSignature(Rgb colour)
+{
+    // A ball rolls across a band in the middle of the screen, drawing a
+    // streak behind it; the streak fades over the last frames.
+    constexpr int kWidth = 800;
+    constexpr int kHeight = 120;
+    constexpr float kRadius = 34.0f;
+    std::vector<PlacedFrame> frames;
+    for (int f = 0; f < kSignatureFrames; ++f) {
+        const float t = static_cast<float>(f) / (kSignatureFrames - 1);
+        const float cx = kRadius * 0.5f + t * (kWidth - kRadius);
+        const float fade = Clamp01((1.0f - t) * 4.0f);
+        Canvas canvas(kWidth, kHeight);
+        const float cy = kHeight / 2.0f;
+        Shade(canvas.cover, 1, [&](float x, float y) {
+            if (x > cx)
+                return Rgb{0, 0, 0};
+            const float along = Clamp01(1.0f - (cx - x) / 420.0f);
+            const float across = Clamp01(1.0f - std::fabs(y - cy) / 6.0f);
+            return Rgb{255 * along * across * 0.8f * fade, 0, 0};
+        });
+        Shade(canvas.colour, 1,
+            [&](float, float y) { return Mix(kWhite, colour, Clamp01(std::fabs(y - cy) / 6.0f)); });
+        FillCircle(canvas.cover, {cx, cy}, kRadius, kWhite);
+        FillCircle(canvas.colour, {cx, cy}, kRadius, Scale(colour, 0.45f));
+        FillCircle(canvas.colour, {cx, cy}, kRadius - 2.5f, colour);
+        // The ball's turning disc and its highlight.
+        const float turn = t * 6.0f * kPi;
+        const Vec2f disc{cx + std::cos(turn) * 12.0f, cy + std::sin(turn) * 5.0f};
+        FillCircle(canvas.colour, disc, 9.0f, Mix(colour, kWhite, 0.85f));
+        FillCircle(canvas.colour, {cx - 11.0f, cy - 12.0f}, 6.0f, kWhite, 0.6f);
+        frames.push_back({canvas.Frame(), 0, 240});
+    }
+    return frames;
+}
+
+bool IsPlacedEffect(const EffectRecipe& r)
+{
+    return r.kind == "signature";
+}
+
+bool DrawPlacedEffect(const EffectRecipe& r, std::vector<PlacedFrame>* frames, std::string* error)
+{
+    if (r.kind != "signature") {
+        *error = "no placed frames for " + r.kind;
+        return false;
+    }
+    *frames = DrawSignature(r.colours[0]);
+    return true;
 }
 
 bool DrawEffect(const EffectRecipe& r, std::vector<SpriteFrameImage>* frames, std::string* error)
@@ -244,7 +337,15 @@ bool DrawEffect(const EffectRecipe& r, std::vector<SpriteFrameImage>* frames, st
         *frames = DrawCoin(r.colours[0]);
     else if (r.kind == "icon")
         *frames = DrawIcon(r.shape, r.colours[0]);
-    else {
+    else if (r.kind == "icons") {
+        frames->clear();
+        for (const std::string& shape : r.shapes)
+            frames->push_back(DrawIcon(shape, r.colours[0])[0]);
+    } else if (r.kind == "signature") {
+        frames->clear();
+        for (PlacedFrame& f : DrawSignature(r.colours[0]))
+            frames->push_back(std::move(f.picture));
+    } else {
         *error = "unknown kind " + r.kind;
         return false;
     }

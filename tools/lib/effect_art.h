@@ -1,7 +1,8 @@
 #pragma once
 // Recipes of the on-table effects' sprites: the players' bouncing arrows,
 // the flare over a pocket or ball, the flames of glowing balls, the coins of
-// the coin games and the group icons of the score panel.
+// the coin games, the score panel's icons and the signature that opens each
+// rack.
 
 #include "tools/lib/kla_writer.h"
 
@@ -13,10 +14,11 @@ namespace writers {
 // One line of the recipes: "<kind> <name> <r g b>..."; the kind says what
 // is drawn, the colours (as many as the kind takes) how.
 struct EffectRecipe {
-    std::string kind; // arrows, flare, flame, coin, icon
+    std::string kind; // arrows, flare, flame, coin, icon, icons, signature
     std::string name; // the file is <name>.kla
     std::vector<Rgb> colours;
-    std::string shape; // icons: up, bar, down, sink, ball
+    std::string shape; // icon: up, bar, down, sink, ball, hand, and the shapes below
+    std::vector<std::string> shapes; // icons: a frame per shape, in order
 };
 
 // '#' starts a comment. False with the line on anything malformed.
@@ -41,7 +43,19 @@ std::vector<SpriteFrameImage> DrawFlame();
 // 30 x 30, 9 size steps of 10 spin frames (frame = step x 10 + spin): step
 // 0 a coin 21 pixels across, each step 1.42 pixels less.
 std::vector<SpriteFrameImage> DrawCoin(Rgb colour);
-// A 24 x 24 icon of one frame.
+// A 24 x 24 icon of one frame. Besides the group shapes: hand (stand pat),
+// heart, diamond, club, spade, star, ring.
 std::vector<SpriteFrameImage> DrawIcon(const std::string& shape, Rgb colour);
+
+// The signature's frames, 50 ms each, for a box of the whole screen: each
+// picture drawn at its place (a band across the middle).
+inline constexpr int kSignatureFrames = 24;
+inline constexpr int kSignatureBoxWidth = 800;
+inline constexpr int kSignatureBoxHeight = 600;
+std::vector<PlacedFrame> DrawSignature(Rgb colour);
+// Whether a recipe's frames are placed in a full-screen box.
+bool IsPlacedEffect(const EffectRecipe& recipe);
+// Its placed frames; false with the reason for a kind that has none.
+bool DrawPlacedEffect(const EffectRecipe& recipe, std::vector<PlacedFrame>* frames, std::string* error);
 
 } // namespace writers

@@ -3,6 +3,7 @@
 #include "tools/lib/bfile_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace writers {
 
@@ -89,6 +90,33 @@ std::vector<std::uint8_t> EncodeKla(const std::vector<SpriteFrameImage>& frames)
     for (const SpriteFrameImage& f : frames)
         runs.push_back({kColourFrame, static_cast<std::uint32_t>(f.colour.Width()),
             static_cast<std::uint32_t>(f.colour.Height()), Section(f, true), Section(f, false)});
+    return EncodeKlaFrames(runs);
+}
+
+std::vector<std::uint8_t> EncodeKlaPlaced(const std::vector<PlacedFrame>& frames, int width, int height)
+{
+    auto place = [&](std::vector<KlaRun> runs, const PlacedFrame& f, bool opaque) {
+        std::vector<KlaRun> out;
+        const std::size_t bytes = opaque ? 2 : 3;
+        for (KlaRun& r : runs) {
+            const int row = r.row + f.y;
+            const int x0 = std::max(r.x0 + f.x, 0);
+            const int x1 = std::min(r.x1 + f.x, width - 1);
+            if (row < 0 || row >= height || x0 > x1)
+                continue;
+            const std::size_t skip = static_cast<std::size_t>(x0 - (r.x0 + f.x)) * bytes;
+            const std::size_t keep = static_cast<std::size_t>(x1 - x0 + 1) * bytes;
+            out.push_back({static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(x0),
+                static_cast<std::uint16_t>(x1),
+                std::vector<std::uint8_t>(r.pixels.begin() + static_cast<std::ptrdiff_t>(skip),
+                    r.pixels.begin() + static_cast<std::ptrdiff_t>(skip + keep))});
+        }
+        return out;
+    };
+    std::vector<KlaFrame> runs;
+    for (const PlacedFrame& f : frames)
+        runs.push_back({kColourFrame, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+            place(Section(f.picture, true), f, true), place(Section(f.picture, false), f, false)});
     return EncodeKlaFrames(runs);
 }
 

@@ -21,10 +21,20 @@ struct SpriteFrameImage {
 // A frame of a given size, all transparent.
 SpriteFrameImage BlankSpriteFrame(int width, int height);
 
+// A picture and where its top-left sits in a larger frame box.
+struct PlacedFrame {
+    SpriteFrameImage picture;
+    int x = 0;
+    int y = 0;
+};
+
 // The file: frame count, offset table, then each frame as a 16-bit colour
 // frame (5-5-5) with its opaque runs in section 1 and its blended runs
 // (colour and 8-bit alpha) in section 2.
 std::vector<std::uint8_t> EncodeKla(const std::vector<SpriteFrameImage>& frames);
+// The same for frames of a width x height box, each picture's runs moved
+// to its place (what falls outside the box is left out).
+std::vector<std::uint8_t> EncodeKlaPlaced(const std::vector<PlacedFrame>& frames, int width, int height);
 
 // A frame given run by run: a run's pixel bytes as the frame's type and
 // section lay them out (colour frame: u16 5-5-5 colours, then colour and
