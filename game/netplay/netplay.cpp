@@ -119,6 +119,9 @@ bool SendChatLine(const char*, const char*)
     return false;
 }
 
+// The stand-in opens no box.
+ChatBox* g_ChatBox = nullptr;
+
 void OpenChatBox(std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t, std::int32_t, std::int32_t)
 {
     ++s_calls.openChatBox;

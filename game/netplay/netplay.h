@@ -73,6 +73,9 @@ void HangUpInternet();
 // Sends a chat line to everybody (addressee null) or one player; false when
 // nothing was sent.
 bool SendChatLine(const char* line, const char* addressee);
+// The chat entry box over the table, null when none is open.
+struct ChatBox;
+extern ChatBox* g_ChatBox;
 // Opens the chat entry box unless one is open.
 void OpenChatBox(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::int32_t red, std::int32_t green,
     std::int32_t blue);

@@ -17,6 +17,7 @@
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
 #include "game/play/popups.h"
+#include "game/play/preview.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
@@ -52,7 +53,6 @@ namespace {
 
 constexpr std::uint32_t kMessageLifeMs = 5000;
 constexpr std::uint32_t kCommonTextBase = 1000;
-constexpr std::uint32_t kTooltipTextBase = 5000;
 constexpr std::uint32_t kTipsTextBase = 3000;
 constexpr std::uint32_t kLeaveQuestion = 6012;
 constexpr std::uint32_t kTipNextLabel = 10002;
@@ -227,8 +227,8 @@ GameScreen::GameScreen()
 
     BuildDotSprite(m_dotSprite);
     BuildTurnBarSprite(m_turnBarSprite);
-    // The score panel's picture ("score.kla") and the halo of the ball
-    // preview come with the score panel and the halo renderer.
+    // The score panel's picture ("score.kla") comes with the score panel.
+    SetUpBallPreview(m_haloSprite);
 
     m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
     m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
@@ -331,8 +331,8 @@ void GameScreen::Update()
         for (HudButton* b : {m_mainButton, m_rankingsButton, m_standPatButton})
             if (b)
                 b->visible = buttons ? 1 : 0;
-        // The ball mover, the ball in hand and the tooltips come with the
-        // ball handling and the tooltips.
+        // The ball mover and the ball in hand come with the ball handling.
+        UpdateTooltip();
         if (m_chatButton->Update() && g_NetworkMode)
             OpenChatBox(100, 530, 550, 251, 251, 251);
 
@@ -362,6 +362,8 @@ void GameScreen::Update()
         HideControls();
     }
 
+    if (!g_MouseLeftDown)
+        UpdateBallPreview();
     UpdateCursorRest();
 
     if (g_NetworkMode)

@@ -3,8 +3,8 @@
 // (cue ball, stick, camera, cue rotation, help), the HUD buttons, the
 // message lists and the small pictures other parts of the play screen draw
 // over the table. What later parts of the play screen do (score panel, ball
-// tray, shot guide, ball handling, tooltips, score icons, message-line
-// drawing) is not here yet: their steps are marked where they belong.
+// tray, shot guide, ball handling, score icons, message-line drawing) is
+// not here yet: their steps are marked where they belong.
 
 #include "game/core/frontend.h"
 #include "game/view/camera.h"
@@ -104,6 +104,15 @@ public:
     void StartSignature();
     // Frees the ball tray's small pictures and empties it.
     void ClearBallTray();
+    // Renders a ball picture record (see BallPictureRecord) into the sprite
+    // by the ball's kind, through the screen's own camera.
+    void RenderBallPicture(BallState& record, Sprite& sprite);
+    // Per frame while the left button is up: the object ball under the
+    // pointer, large in the top-left corner.
+    void UpdateBallPreview();
+    // Per frame while the player can act: the help line of the control the
+    // pointer rests on.
+    void UpdateTooltip();
 
     bool IsHidden() const { return (m_hover & kGameScreenHidden) != 0; }
 
