@@ -4,8 +4,11 @@
 // the pointer rests on, after strictly more than 2.5 s; the halo's colour.
 #include "game/core/balls.h"
 #include "game/core/logicclock.h"
+#include "game/core/poolmatch.h"
+#include "game/core/startup.h"
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
+#include "game/play/cue.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
 #include "game/play/preview.h"
@@ -238,6 +241,57 @@ TEST_F(Preview, OpenHelp_ItemZeroGives5020AndNoItemNone)
     Rest(3000);
     EXPECT_TRUE(help.open);
     EXPECT_EQ(Screen().m_tooltipSprite, nullptr);
+}
+
+TEST_F(Preview, KeyboardStroke_TakesTheTooltipAway)
+{
+    m_match->Move(770, 543);
+    m_match->RunFrames(1, 10);
+    Rest(2600);
+    ASSERT_NE(Screen().m_tooltipSprite, nullptr);
+    g_CueStick->keyboardStroke = 1;
+    m_match->RunFrames(1);
+    EXPECT_EQ(Screen().m_tooltipSprite, nullptr);
+    g_CueStick->keyboardStroke = 0;
+}
+
+// The picture of a ball record by its kind: glowing balls too, the cue ball
+// in games 6 and 14 only during a shot, unknown kinds never.
+TEST_F(Preview, BallPicture_ByKind)
+{
+    struct Case {
+        std::int32_t kind;
+        std::uint8_t game;
+        bool shotUnderWay;
+        bool rendered;
+    };
+    const Case cases[] = {
+        {kBallKindCue, 1, false, true},
+        {kBallKindCue, 6, false, false},
+        {kBallKindCue, 14, true, true},
+        {kBallKindSolid, 6, false, true},
+        {kBallKindStriped, 1, false, true},
+        {kBallKindGlow, 1, false, true},
+        {kBallKindColourChange, 1, false, true},
+        {8, 1, false, true},
+        {9, 1, false, false},
+    };
+    const std::uint8_t savedGame = g_SelectedGameId;
+    for (const Case& c : cases) {
+        g_SelectedGameId = c.game;
+        g_Match.m_flags = c.shotUnderWay ? static_cast<std::uint32_t>(kFlagShotUnderWay) : 0u;
+        g_Balls[8].m_kind = c.kind;
+        BallState record = BallPictureRecord(g_Balls[8], 13.0f, Screen().m_trayCamera, false);
+        Sprite picture;
+        Screen().RenderBallPicture(record, picture);
+        EXPECT_EQ(picture.m_data != nullptr, c.rendered) << c.kind << " in game " << int(c.game);
+        EXPECT_EQ(picture.m_valid, c.rendered ? 1 : 0) << c.kind;
+        if (c.kind == kBallKindColourChange) {
+            EXPECT_EQ(record.m_colourChangeTime, g_LogicClock.m_gameTime + 1010);
+        }
+    }
+    g_SelectedGameId = savedGame;
+    g_Match.m_flags = 0;
 }
 
 TEST(TooltipTextOffset, LowestControlBitOrTheFirstButtonOfItsGroup)
