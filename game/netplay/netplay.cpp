@@ -167,7 +167,7 @@ std::uint16_t g_ChatScroll = 0;
 
 bool ChatBoxOpen()
 {
-    return false;
+    return g_ChatBox != nullptr;
 }
 
 void ChatKeyChar(std::int32_t ch)

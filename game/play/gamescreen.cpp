@@ -20,6 +20,7 @@
 #include "game/play/messagelines.h"
 #include "game/play/poolbuttons.h"
 #include "game/play/popups.h"
+#include "game/play/preview.h"
 #include "game/play/scorepanel.h"
 #include "game/play/shotguide.h"
 #include "game/play/sidecontrols.h"
@@ -54,7 +55,6 @@ std::uint16_t g_PopupPage = 0;
 namespace {
 
 constexpr std::uint32_t kCommonTextBase = 1000;
-constexpr std::uint32_t kTooltipTextBase = 5000;
 constexpr std::uint32_t kTipsTextBase = 3000;
 constexpr std::uint32_t kTipNextLabel = 10002;
 constexpr std::uint32_t kTipDoneLabel = 10003;
@@ -236,7 +236,7 @@ GameScreen::GameScreen()
     BuildDotSprite(m_dotSprite);
     BuildTurnBarSprite(m_turnBarSprite);
     m_scoreSprite.Load("score.kla");
-    // The halo of the ball preview comes with the halo renderer.
+    SetUpBallPreview(m_haloSprite);
 
     m_commonTexts = RKText::Load(kCommonTextBase, "common.rkt", 0) != nullptr;
     m_tooltipTexts = RKText::Load(kTooltipTextBase, "tooltip.rkt", 0) != nullptr;
@@ -343,7 +343,7 @@ void GameScreen::Update()
             UpdateBallMover();
         if (IsBallInHand())
             UpdateBallInHand();
-        // The tooltips come with the tooltips.
+        UpdateTooltip();
         if (m_chatButton->Update() && g_NetworkMode)
             OpenChatBox(100, 530, 550, 251, 251, 251);
 
@@ -363,6 +363,8 @@ void GameScreen::Update()
         HideControls();
     }
 
+    if (!g_MouseLeftDown)
+        UpdateBallPreview();
     UpdateCursorRest();
     DrawScorePanel();
 

@@ -2,11 +2,11 @@
 // The in-game screen of a match: the hot controls at the screen's edges
 // (cue ball, stick, camera, cue rotation, help), the HUD buttons, the
 // message lists and the small pictures other parts of the play screen draw
-// over the table. What later parts of the play screen do (tooltips, score
-// icons) is not here yet: their steps are marked where they belong. The shot
-// guide, the ball handling and the leave question live in shotguide.cpp,
-// ballhandling.cpp and gamekeys.cpp; the message lines and the score panel
-// in messagelines.cpp and scorepanel.cpp.
+// over the table. The shot guide, the ball handling and the leave question
+// live in shotguide.cpp, ballhandling.cpp and gamekeys.cpp; the message
+// lines and the score panel in messagelines.cpp and scorepanel.cpp; the
+// ball preview and the tooltips in preview.cpp; the score icons and the
+// signature in scoreicons.cpp and signature.cpp.
 
 #include "game/core/frontend.h"
 #include "game/view/camera.h"
@@ -121,8 +121,15 @@ public:
     // Per frame, first in Update: pictures of the balls that left the
     // table, two columns of eight at the left edge.
     void UpdateBallTray();
-    // Renders a ball picture record into the sprite.
+    // Renders a ball picture record (see BallPictureRecord) into the sprite
+    // by the ball's kind, through the screen's own camera.
     void RenderBallPicture(BallState& record, Sprite& sprite);
+    // Per frame while the left button is up: the object ball under the
+    // pointer, large in the top-left corner.
+    void UpdateBallPreview();
+    // Per frame while the player can act: the help line of the control the
+    // pointer rests on.
+    void UpdateTooltip();
 
     // The shot guide: the ghost ball and, with the preference ShotGuide,
     // its dotted lines; aiming by dragging the cue or the ghost.

@@ -16,6 +16,7 @@
 #include "game/play/gamescreen.h"
 #include "game/play/hudbutton.h"
 #include "game/play/poolbuttons.h"
+#include "game/play/preview.h"
 #include "game/view/blitters.h"
 #include "game/view/present.h"
 #include "game/view/shaders.h"
@@ -98,25 +99,6 @@ PlateSize Plate(std::int32_t i)
     }
     s.o = s.w < kPlateWidth ? (kPlateWidth - s.w) / 2 : 0;
     return s;
-}
-
-// A ball's record doctored for a picture of radius r seen by the screen's
-// own camera, placed round (320, 400).
-BallState BallPicture(const BallState& ball, const Camera& camera, float r)
-{
-    BallState b = ball;
-    b.m_position = {23.0f, 25.0f, 2.0f};
-    b.m_viewPosition = {0.0f, 1.0f, 0.0f};
-    b.m_screenCentre = {320.0f, 400.0f};
-    b.m_screenRadius = r;
-    b.m_screenDiameter = 2.0f * r;
-    const Vec3 rows[3] = {camera.m_forward, camera.m_right, {-camera.m_up.x, -camera.m_up.y, -camera.m_up.z}};
-    for (int r = 0; r < 3; ++r) {
-        b.m_orientation.m[3 * r] = rows[r].x;
-        b.m_orientation.m[3 * r + 1] = rows[r].y;
-        b.m_orientation.m[3 * r + 2] = rows[r].z;
-    }
-    return b;
 }
 
 void DrawIcon(Sprite& s, std::int32_t x, std::int32_t y, float factor)
@@ -218,7 +200,8 @@ void GameScreen::CreateScoreIcons()
     m_scoreIconSprites = std::make_unique<Sprite[]>(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         Sprite& s = m_scoreIconSprites[i];
-        BallState ball = BallPicture(g_Balls[1], m_trayCamera, static_cast<float>(kBallIconRadius));
+        BallState ball
+            = BallPictureRecord(g_Balls[1], static_cast<float>(kBallIconRadius), m_trayCamera, false);
         ball.m_colourIndex = i + 1;
         ball.m_previousColourIndex = i + 1;
         RenderColourChangeBallSprite(ball, m_trayCamera, g_TableLight.position, 0, s);

@@ -14,6 +14,7 @@
 #include "game/play/effects.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
+#include "game/play/preview.h"
 #include "game/view/ballpass.h"
 #include "game/view/blitters.h"
 #include "game/view/camera.h"
@@ -225,24 +226,6 @@ void GameScreen::ClearBallTray()
     m_trayCount = 0;
 }
 
-BallState BallPictureRecord(const BallState& ball, float radius, const Camera& camera, bool upFirst)
-{
-    BallState r = ball;
-    r.m_position = {23.0f, 25.0f, 2.0f};
-    r.m_viewPosition = {0.0f, 1.0f, 0.0f};
-    r.m_screenCentre = {320.0f, 400.0f};
-    r.m_screenRadius = radius;
-    r.m_screenDiameter = 2.0f * radius;
-    const Vec3 rows[3]
-        = {upFirst ? camera.m_up : camera.m_forward, camera.m_right, Scale3(camera.m_up, -1.0f)};
-    for (int k = 0; k < 3; ++k) {
-        r.m_orientation.m[3 * k] = rows[k].x;
-        r.m_orientation.m[3 * k + 1] = rows[k].y;
-        r.m_orientation.m[3 * k + 2] = rows[k].z;
-    }
-    return r;
-}
-
 bool TextFitsWidth(const char* text, std::int32_t width)
 {
     if (!text)
@@ -256,24 +239,4 @@ bool TextFitsWidth(const char* text, std::int32_t width)
         delete sprite;
     }
     return w <= width;
-}
-
-// ---- stand-ins -------------------------------------------------------------
-// What the panel calls of the ball preview, the signature animation and the
-// score icons, until those are made: the smallest thing that serves.
-
-// Stand-in: the ball pass's own picture renderer through the screen's
-// camera; the preview's renderer takes its place.
-void GameScreen::RenderBallPicture(BallState& record, Sprite& sprite)
-{
-    RenderBallSprite(record, m_trayCamera, g_TableLight.position, sprite);
-    if (sprite.m_data)
-        sprite.m_valid = 1;
-}
-
-// Stand-in: plain white until the cycling halo colour is made; the plate
-// on turn still stands out by its brightness.
-RgbColour HaloColourNow()
-{
-    return PaletteColour(kWhite);
 }

@@ -38,11 +38,3 @@ inline constexpr std::int32_t TrayY(int n)
 // Whether a name (with room for a score) fits a plate of width pixels in
 // font 1; a name beginning with a rules code ("']", "'c", "'e") never does.
 bool TextFitsWidth(const char* text, std::int32_t width);
-
-// A copy of the ball made for a picture of radius pixels seen through the
-// camera: at (23, 25, 2), straight ahead of it, centred on (320, 400).
-// upFirst: the orientation's first row is the camera's up axis.
-BallState BallPictureRecord(const BallState& ball, float radius, const Camera& camera, bool upFirst);
-
-// The colour the plate of the player on turn glows in at this moment.
-RgbColour HaloColourNow();

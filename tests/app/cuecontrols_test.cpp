@@ -13,13 +13,10 @@
 #include "game/view/cursor.h"
 #include "game/view/fonts.h"
 #include "tests/app/game_screen_match.h"
-#include "tools/lib/image.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -76,22 +73,6 @@ protected:
     }
 
     bool CueBallMoves() const { return LengthSq3(g_Balls[0].m_velocity) > 0.0f; }
-
-    // With CLACKTON_SHOT_DIR set, the back buffer as a PNG there.
-    void SaveScreen(const std::string& name)
-    {
-        const char* dir = std::getenv("CLACKTON_SHOT_DIR");
-        if (!dir)
-            return;
-        writers::Image image(800, 600);
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                const std::uint16_t p = m_match->m_screen.Back(x, y);
-                image.At(x, y) = {static_cast<float>(((p >> 10) & 31) * 255 / 31),
-                    static_cast<float>(((p >> 5) & 31) * 255 / 31), static_cast<float>((p & 31) * 255 / 31)};
-            }
-        writers::WritePng(std::string(dir) + "/" + name + ".png", image);
-    }
 
     ShotHistory m_history;
 };

@@ -20,11 +20,14 @@
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_match.h"
+#include "tools/lib/image.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -79,6 +82,22 @@ protected:
     }
 
     GameScreen& Screen() { return *g_GameScreen; }
+
+    // With CLACKTON_SHOT_DIR set, the back buffer as a PNG there.
+    void SaveScreen(const std::string& name)
+    {
+        const char* dir = std::getenv("CLACKTON_SHOT_DIR");
+        if (!dir)
+            return;
+        writers::Image image(800, 600);
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const std::uint16_t p = m_match->m_screen.Back(x, y);
+                image.At(x, y) = {static_cast<float>(((p >> 10) & 31) * 255 / 31),
+                    static_cast<float>(((p >> 5) & 31) * 255 / 31), static_cast<float>((p & 31) * 255 / 31)};
+            }
+        writers::WritePng(std::string(dir) + "/" + name + ".png", image);
+    }
 
     SoundManager m_sound;
     ScopedRecordingSound m_recording;

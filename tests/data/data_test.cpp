@@ -159,6 +159,36 @@ const ExpectedText kExpectedTexts[] = {
     {10002, -1},
     {10003, -1},
     {1000, -1},
+    // The game screen's tooltips, one a hover bit, shown as they stand.
+    {5000, 0},
+    {5001, 0},
+    {5002, 0},
+    {5003, 0},
+    {5004, 0},
+    {5005, 0},
+    {5006, 0},
+    {5007, 0},
+    {5008, 0},
+    {5009, 0},
+    {5010, 0},
+    {5011, 0},
+    {5012, 0},
+    {5013, 0},
+    {5014, 0},
+    {5015, 0},
+    {5016, 0},
+    {5017, 0},
+    {5018, 0},
+    {5019, 0},
+    {5020, 0},
+    {5021, 0},
+    {5022, 0},
+    {5023, 0},
+    {5024, 0},
+    {5025, 0},
+    {5026, 0},
+    {5027, 0},
+    {5028, 0},
 };
 
 // Sprites the match loads by name, with the frame counts it can show.
@@ -265,6 +295,7 @@ protected:
         m_language = RKText::Load(10000, "language.rkt", 0);
         m_misc = RKText::Load(6000, "misctext.rkt", 0);
         m_common = RKText::Load(1000, "common.rkt", 0);
+        m_tooltips = RKText::Load(5000, "tooltip.rkt", 0);
         // A match mounts the game's data folder for its rules texts.
         ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), 17), 0);
         m_logic = RKText::Load(7000, "logic.rkt", 0);
@@ -280,6 +311,8 @@ protected:
             m_misc->Delete();
         if (m_common)
             m_common->Delete();
+        if (m_tooltips)
+            m_tooltips->Delete();
         if (m_language)
             m_language->Delete();
         for (std::uint32_t group : {21u, 17u, 15u, 11u, 8u})
@@ -289,6 +322,7 @@ protected:
     RKText* m_language = nullptr;
     RKText* m_misc = nullptr;
     RKText* m_common = nullptr;
+    RKText* m_tooltips = nullptr;
     RKText* m_logic = nullptr;
     RKText* m_tips = nullptr;
 };
