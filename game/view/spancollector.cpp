@@ -11,34 +11,6 @@ constexpr std::size_t kRunHeaderSize = 6;
 // Header, and the run counts of both sections.
 constexpr std::uint32_t kEmptyFrameSize = 36;
 
-void Append(SpanPixelList* rows, std::uint32_t rowCount, std::uint16_t row, const SpanPixel& pixel)
-{
-    if (!rows || row >= rowCount)
-        return;
-    auto* node = new SpanPixel(pixel);
-    SpanPixelList& list = rows[row];
-    if (list.tail)
-        list.tail->next = node;
-    else
-        list.head = node;
-    list.tail = node;
-}
-
-void FreeRows(SpanPixelList*& rows, std::uint32_t rowCount)
-{
-    if (!rows)
-        return;
-    for (std::uint32_t r = 0; r <= rowCount; ++r) {
-        for (SpanPixel* p = rows[r].head; p;) {
-            SpanPixel* next = p->next;
-            delete p;
-            p = next;
-        }
-    }
-    delete[] rows;
-    rows = nullptr;
-}
-
 // Calls fn(row, first, last) for each run of the rows: neighbouring pixels
 // in the order they were added, each one column right of the one before.
 template <class Fn> void ForEachRun(const SpanPixelList* rows, std::uint32_t rowCount, Fn&& fn)
@@ -94,26 +66,30 @@ void SpanCollector::Reset(std::uint32_t rows)
 {
     FreeLists();
     // One row more than asked, as the renderers have always had.
-    m_opaqueRows = new SpanPixelList[static_cast<std::size_t>(rows) + 1]();
-    m_alphaRows = new SpanPixelList[static_cast<std::size_t>(rows) + 1]();
+    const std::size_t perSection = static_cast<std::size_t>(rows) + 1;
+    m_rowStore.assign(2 * perSection, SpanPixelList{nullptr, nullptr});
+    m_opaqueRows = m_rowStore.data();
+    m_alphaRows = m_rowStore.data() + perSection;
     m_rowCount = rows;
 }
 
 void SpanCollector::FreeLists()
 {
-    FreeRows(m_opaqueRows, m_rowCount);
-    FreeRows(m_alphaRows, m_rowCount);
+    m_opaqueRows = nullptr;
+    m_alphaRows = nullptr;
+    m_blocksUsed = 0;
+    m_nextNode = nullptr;
+    m_blockEnd = nullptr;
+    m_opaque = Tally{};
+    m_alpha = Tally{};
 }
 
-void SpanCollector::AddPixel(std::uint16_t x, std::uint16_t row, std::uint16_t colour)
+void SpanCollector::NextBlock()
 {
-    Append(m_opaqueRows, m_rowCount, row, SpanPixel{colour, 0, x, nullptr});
-}
-
-void SpanCollector::AddAlphaPixel(
-    std::uint16_t x, std::uint16_t row, std::uint8_t alpha, std::uint16_t colour)
-{
-    Append(m_alphaRows, m_rowCount, row, SpanPixel{colour, alpha, x, nullptr});
+    if (m_blocksUsed == m_blocks.size())
+        m_blocks.push_back(std::make_unique_for_overwrite<SpanPixel[]>(kBlockNodes));
+    m_nextNode = m_blocks[m_blocksUsed++].get();
+    m_blockEnd = m_nextNode + kBlockNodes;
 }
 
 void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
@@ -125,20 +101,12 @@ void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, 
     if (h < 0 || w < 0)
         return;
 
-    std::uint32_t opaqueRuns = 0;
-    std::size_t opaqueBytes = 0;
-    ForEachRun(m_opaqueRows, m_rowCount, [&](std::uint32_t, const SpanPixel*, std::uint32_t n) {
-        ++opaqueRuns;
-        opaqueBytes += kRunHeaderSize + 2 * static_cast<std::size_t>(n);
-    });
+    const std::uint32_t opaqueRuns = m_opaque.runs;
+    const std::size_t opaqueBytes = kRunHeaderSize * opaqueRuns + 2 * m_opaque.pixels;
     const bool colour = opaqueRuns > 0;
     const std::size_t alphaPixelBytes = colour ? 3 : 1;
-    std::uint32_t alphaRuns = 0;
-    std::size_t alphaBytes = 0;
-    ForEachRun(m_alphaRows, m_rowCount, [&](std::uint32_t, const SpanPixel*, std::uint32_t n) {
-        ++alphaRuns;
-        alphaBytes += kRunHeaderSize + alphaPixelBytes * n;
-    });
+    const std::uint32_t alphaRuns = m_alpha.runs;
+    const std::size_t alphaBytes = kRunHeaderSize * alphaRuns + alphaPixelBytes * m_alpha.pixels;
 
     FreeSprite();
     m_result = new Sprite;
