@@ -5,9 +5,9 @@
 // at rest with the mouse still over the table; aiming, the aim turned a
 // little every frame so the cue's picture is built again each time; and
 // rolling, a break played again every 60 frames (the rack put back while
-// the timing is paused). Each run counts the time per loop iteration and is
-// labelled with a hash of the back buffer after a fixed run-in, so an
-// optimisation that changes the picture shows at once.
+// the timing is paused), seen from the aiming view or from close by. Each run counts the time per loop
+// iteration and is labelled with a hash of the back buffer after a fixed run-in, so an optimisation that
+// changes the picture shows at once.
 #include "game/app/frontendsetup.h"
 #include "game/app/mainwnd.h"
 #include "game/core/balls.h"
@@ -74,7 +74,8 @@ void Frame(testsupport::ScriptedMatch& match, Scene scene, int frame)
     match.RunFrames(1);
 }
 
-void Run(benchmark::State& state, Scene scene)
+// close: the free camera close by the rack's apex instead of the preset.
+void Run(benchmark::State& state, Scene scene, bool close = false)
 {
     if (!MainWindowReady()) {
         state.SkipWithError("no main window");
@@ -89,6 +90,11 @@ void Run(benchmark::State& state, Scene scene)
     if (g_TableViewPresets.m_count > 1) {
         g_Camera->m_eye = g_TableViewPresets.m_presets[1].m_eye;
         g_Camera->LookAt(g_TableViewPresets.m_presets[1].m_target);
+    }
+    if (close) {
+        const Vec3 apex = g_RackPositions[1];
+        g_Camera->m_eye = {apex.x - 14.0f, apex.y - 3.0f, 7.0f};
+        g_Camera->LookAt({apex.x + 3.0f, apex.y, 0.0f});
     }
     // The cue's picture, as the program's match start loads it.
     g_CueStick->LoadBitmap();
@@ -141,8 +147,8 @@ BENCHMARK(BM_MatchAiming)->Unit(benchmark::kMicrosecond);
 
 void BM_MatchRolling(benchmark::State& state)
 {
-    Run(state, Scene::kRolling);
+    Run(state, Scene::kRolling, state.range(0) != 0);
 }
-BENCHMARK(BM_MatchRolling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchRolling)->ArgName("close")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
