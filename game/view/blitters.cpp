@@ -215,15 +215,44 @@ void TintAlphaRunNormal(const std::uint8_t* source, std::uint16_t* base, std::in
 
 // ---- additive ----
 
+namespace {
+
+// Add<k565> at opacity 1 over a whole run, in 16-bit lanes so the compiler
+// can turn it into vector code: the sums stay below 128, so the 16.16 scale
+// is the high half of a 16 x 16 product, and the results are Add's exactly.
+template <bool k565> void AddWholeRun(const std::uint8_t* source, std::uint16_t* d, std::int32_t count)
+{
+    constexpr int kRedShift = Format<k565>::kRedShift;
+    constexpr auto kGreenMax = static_cast<std::uint16_t>(Format<k565>::kMax[1]);
+    auto add = [](std::uint32_t a, std::uint32_t b, std::uint16_t max) {
+        const auto scaled = static_cast<std::uint16_t>(
+            (static_cast<std::uint16_t>(a + b) * static_cast<std::uint32_t>(kAdditiveScale)) >> 16);
+        return std::min(scaled, max);
+    };
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint16_t s = SourcePixel(source + 2 * i);
+        const std::uint16_t p = d[i];
+        const std::uint16_t r = add((p >> kRedShift) & 31u, (s >> 10) & 31u, 31);
+        const std::uint16_t g = add((p >> 5) & kGreenMax, ((s >> 5) & 31u) << (k565 ? 1 : 0), kGreenMax);
+        const std::uint16_t b = add(p & 31u, s & 31u, 31);
+        d[i] = static_cast<std::uint16_t>((r << kRedShift) | (g << 5) | b);
+    }
+}
+
+} // namespace
+
 template <bool k565>
 void OpaqueRunAdditive(const std::uint8_t* source, std::uint16_t* base, std::int32_t column, std::int32_t row,
     std::int32_t count, float opacity)
 {
-    const bool whole = opacity == 1.0f;
+    if (opacity == 1.0f) {
+        AddWholeRun<k565>(source, Destination(base, column, row), count);
+        return;
+    }
     const std::int32_t k = Fixed(opacity * 65536.0f);
     BlendSourceRun<k565, 2>(source, Destination(base, column, row), count, 0,
         [=](std::int32_t dc, std::int32_t sc, std::int32_t, int ch) {
-            return Add<k565>(dc, whole ? sc : (sc * k) >> 16, ch);
+            return Add<k565>(dc, (sc * k) >> 16, ch);
         });
 }
 

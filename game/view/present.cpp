@@ -108,6 +108,15 @@ void PresentNothing(std::uint8_t)
 
 void InitPresentSpans()
 {
+    g_PresentWholeFrame = 0;
+    g_PresentBusy = 0;
+    // A pool made already is kept: handing its listed nodes back is all a
+    // fresh start needs, and much cheaper than making 18000 again.
+    if (s_pool) {
+        DropSpans();
+        if (s_inUse == 0)
+            return;
+    }
     FreePresentSpans();
     s_pool = new (std::nothrow) PresentSpan[kPresentPoolSize]();
     if (!s_pool)

@@ -1,6 +1,7 @@
 #include "game/view/spancollector.h"
 
 #include "game/view/sprite.h"
+#include "rigkit/byteorder.h"
 
 #include <new>
 
@@ -11,55 +12,6 @@ constexpr std::size_t kRunHeaderSize = 6;
 // Header, and the run counts of both sections.
 constexpr std::uint32_t kEmptyFrameSize = 36;
 
-void Append(SpanPixelList* rows, std::uint32_t rowCount, std::uint16_t row, const SpanPixel& pixel)
-{
-    if (!rows || row >= rowCount)
-        return;
-    auto* node = new SpanPixel(pixel);
-    SpanPixelList& list = rows[row];
-    if (list.tail)
-        list.tail->next = node;
-    else
-        list.head = node;
-    list.tail = node;
-}
-
-void FreeRows(SpanPixelList*& rows, std::uint32_t rowCount)
-{
-    if (!rows)
-        return;
-    for (std::uint32_t r = 0; r <= rowCount; ++r) {
-        for (SpanPixel* p = rows[r].head; p;) {
-            SpanPixel* next = p->next;
-            delete p;
-            p = next;
-        }
-    }
-    delete[] rows;
-    rows = nullptr;
-}
-
-// Calls fn(row, first, last) for each run of the rows: neighbouring pixels
-// in the order they were added, each one column right of the one before.
-template <class Fn> void ForEachRun(const SpanPixelList* rows, std::uint32_t rowCount, Fn&& fn)
-{
-    if (!rows)
-        return;
-    for (std::uint32_t r = 0; r < rowCount; ++r) {
-        const SpanPixel* p = rows[r].head;
-        while (p) {
-            const SpanPixel* first = p;
-            std::uint32_t n = 1;
-            while (p->next && p->next->x == p->x + 1) {
-                p = p->next;
-                ++n;
-            }
-            p = p->next;
-            fn(r, first, n);
-        }
-    }
-}
-
 class FrameWriter {
 public:
     explicit FrameWriter(std::uint8_t* at)
@@ -69,18 +21,51 @@ public:
     void U8(std::uint32_t v) { *m_at++ = static_cast<std::uint8_t>(v); }
     void U16(std::uint32_t v)
     {
-        U8(v);
-        U8(v >> 8);
+        RKStoreU16(m_at, static_cast<std::uint16_t>(v));
+        m_at += 2;
     }
     void U32(std::uint32_t v)
     {
-        U16(v);
-        U16(v >> 16);
+        RKStoreU32(m_at, v);
+        m_at += 4;
+    }
+    // Room for a field written later.
+    std::uint8_t* Skip(std::size_t n)
+    {
+        std::uint8_t* at = m_at;
+        m_at += n;
+        return at;
     }
 
 private:
     std::uint8_t* m_at;
 };
+
+// Writes the runs of the rows, row, first and last column then each
+// pixel by pixel(out, node): neighbouring pixels in the order they were
+// added, each one column right of the one before. One walk of each list:
+// the run's last column is filled in when the run ends.
+template <class Pixel>
+void WriteRuns(FrameWriter& out, const SpanPixelList* rows, std::uint32_t rowCount, Pixel&& pixel)
+{
+    if (!rows)
+        return;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        const SpanPixel* p = rows[r].head;
+        while (p) {
+            out.U16(r);
+            out.U16(p->x);
+            std::uint8_t* last = out.Skip(2);
+            const SpanPixel* previous = nullptr;
+            do {
+                pixel(out, *p);
+                previous = p;
+                p = p->next;
+            } while (p && p->x == previous->x + 1);
+            RKStoreU16(last, previous->x);
+        }
+    }
+}
 
 } // namespace
 
@@ -94,26 +79,30 @@ void SpanCollector::Reset(std::uint32_t rows)
 {
     FreeLists();
     // One row more than asked, as the renderers have always had.
-    m_opaqueRows = new SpanPixelList[static_cast<std::size_t>(rows) + 1]();
-    m_alphaRows = new SpanPixelList[static_cast<std::size_t>(rows) + 1]();
+    const std::size_t perSection = static_cast<std::size_t>(rows) + 1;
+    m_rowStore.assign(2 * perSection, SpanPixelList{nullptr, nullptr});
+    m_opaqueRows = m_rowStore.data();
+    m_alphaRows = m_rowStore.data() + perSection;
     m_rowCount = rows;
 }
 
 void SpanCollector::FreeLists()
 {
-    FreeRows(m_opaqueRows, m_rowCount);
-    FreeRows(m_alphaRows, m_rowCount);
+    m_opaqueRows = nullptr;
+    m_alphaRows = nullptr;
+    m_blocksUsed = 0;
+    m_nextNode = nullptr;
+    m_blockEnd = nullptr;
+    m_opaque = Tally{};
+    m_alpha = Tally{};
 }
 
-void SpanCollector::AddPixel(std::uint16_t x, std::uint16_t row, std::uint16_t colour)
+void SpanCollector::NextBlock()
 {
-    Append(m_opaqueRows, m_rowCount, row, SpanPixel{colour, 0, x, nullptr});
-}
-
-void SpanCollector::AddAlphaPixel(
-    std::uint16_t x, std::uint16_t row, std::uint8_t alpha, std::uint16_t colour)
-{
-    Append(m_alphaRows, m_rowCount, row, SpanPixel{colour, alpha, x, nullptr});
+    if (m_blocksUsed == m_blocks.size())
+        m_blocks.push_back(std::make_unique_for_overwrite<SpanPixel[]>(kBlockNodes));
+    m_nextNode = m_blocks[m_blocksUsed++].get();
+    m_blockEnd = m_nextNode + kBlockNodes;
 }
 
 void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
@@ -125,20 +114,12 @@ void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, 
     if (h < 0 || w < 0)
         return;
 
-    std::uint32_t opaqueRuns = 0;
-    std::size_t opaqueBytes = 0;
-    ForEachRun(m_opaqueRows, m_rowCount, [&](std::uint32_t, const SpanPixel*, std::uint32_t n) {
-        ++opaqueRuns;
-        opaqueBytes += kRunHeaderSize + 2 * static_cast<std::size_t>(n);
-    });
+    const std::uint32_t opaqueRuns = m_opaque.runs;
+    const std::size_t opaqueBytes = kRunHeaderSize * opaqueRuns + 2 * m_opaque.pixels;
     const bool colour = opaqueRuns > 0;
     const std::size_t alphaPixelBytes = colour ? 3 : 1;
-    std::uint32_t alphaRuns = 0;
-    std::size_t alphaBytes = 0;
-    ForEachRun(m_alphaRows, m_rowCount, [&](std::uint32_t, const SpanPixel*, std::uint32_t n) {
-        ++alphaRuns;
-        alphaBytes += kRunHeaderSize + alphaPixelBytes * n;
-    });
+    const std::uint32_t alphaRuns = m_alpha.runs;
+    const std::size_t alphaBytes = kRunHeaderSize * alphaRuns + alphaPixelBytes * m_alpha.pixels;
 
     FreeSprite();
     m_result = new Sprite;
@@ -156,24 +137,15 @@ void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, 
     out.U32(static_cast<std::uint32_t>(h));
     out.U32(colour ? kSpriteFrameColour : kSpriteFrameTint);
     out.U32(opaqueRuns);
-    ForEachRun(m_opaqueRows, m_rowCount, [&](std::uint32_t row, const SpanPixel* p, std::uint32_t n) {
-        out.U16(row);
-        out.U16(p->x);
-        out.U16(p->x + n - 1);
-        for (std::uint32_t i = 0; i < n; ++i, p = p->next)
-            out.U16(p->colour);
-    });
+    WriteRuns(out, m_opaqueRows, m_rowCount, [](FrameWriter& o, const SpanPixel& p) { o.U16(p.colour); });
     out.U32(alphaRuns);
-    ForEachRun(m_alphaRows, m_rowCount, [&](std::uint32_t row, const SpanPixel* p, std::uint32_t n) {
-        out.U16(row);
-        out.U16(p->x);
-        out.U16(p->x + n - 1);
-        for (std::uint32_t i = 0; i < n; ++i, p = p->next) {
-            if (colour)
-                out.U16(p->colour);
-            out.U8(p->alpha);
-        }
-    });
+    if (colour)
+        WriteRuns(out, m_alphaRows, m_rowCount, [](FrameWriter& o, const SpanPixel& p) {
+            o.U16(p.colour);
+            o.U8(p.alpha);
+        });
+    else
+        WriteRuns(out, m_alphaRows, m_rowCount, [](FrameWriter& o, const SpanPixel& p) { o.U8(p.alpha); });
     FreeLists();
 }
 
