@@ -27,18 +27,6 @@ void InitVecMathTables()
         g_SinTable[i] = std::sin(static_cast<float>(i) * kSinTableStep);
 }
 
-std::int32_t FloatToInt(float x)
-{
-    // Out of range and NaN give the processor's "integer indefinite", as
-    // the 32-bit conversion always did, rather than whatever a 64-bit result
-    // would wrap to.
-    // The range is tested on the float: what lrintf gives outside it is up
-    // to the compiler, and optimised builds differ.
-    if (!(x >= -2147483648.0f && x < 2147483648.0f))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(std::lrintf(x));
-}
-
 Mat3 RotateRowsZ(const Mat3& m, float angle)
 {
     const float c = std::cos(angle);

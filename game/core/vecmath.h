@@ -8,6 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 struct Vec3 {
     float x;
@@ -53,8 +56,21 @@ extern float g_SinTable[kSinTableSize];
 void InitVecMathTables();
 
 // Rounds to nearest in the current rounding mode, which the game keeps at
-// ties-to-even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -1.5 -> -2.
-std::int32_t FloatToInt(float x);
+// ties-to-even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -1.5 -> -2. Out of range and
+// NaN give the processor's "integer indefinite" (INT32_MIN), as the 32-bit
+// conversion always did. Inline: the shaders call it for every pixel.
+inline std::int32_t FloatToInt(float x)
+{
+#if defined(__SSE__)
+    return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+    // The range is tested on the float: what lrintf gives outside it is up
+    // to the compiler, and optimised builds differ.
+    if (!(x >= -2147483648.0f && x < 2147483648.0f))
+        return INT32_MIN;
+    return static_cast<std::int32_t>(std::lrintf(x));
+#endif
+}
 
 namespace vecmath_detail {
 
