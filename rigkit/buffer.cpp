@@ -6,6 +6,7 @@
 #include "rigkit/memory.h"
 #include "rigkit/palette.h"
 #include "rigkit/report.h"
+#include "rigkit/textcontrol.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -892,7 +893,7 @@ void RKBuffer::DrawLine(const std::int32_t* line)
     }
 }
 
-void RKBuffer::DrawString(const char* text, int, int)
+void RKBuffer::DrawString(const char* text, int x, int y)
 {
     if (!text || IsNull())
         return;
@@ -901,8 +902,9 @@ void RKBuffer::DrawString(const char* text, int, int)
         return;
     }
     // Without a font the window text control draws it, in this buffer made
-    // current meanwhile; until that control exists nothing is drawn.
+    // current meanwhile.
     RKBuffer* previous = SetCurrent(this);
+    RKWinTextControl(nullptr, RKTC_MULTILINE | RKTC_CENTRE | RKTC_VCENTRE).DrawText(text, x, y, -1);
     SetCurrent(previous);
 }
 
