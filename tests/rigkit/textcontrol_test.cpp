@@ -265,7 +265,8 @@ int InkCount(const RKBuffer& b, std::uint16_t colour)
     for (int y = 0; y < b.m_height; ++y)
         for (int x = 0; x < b.m_width; ++x) {
             const std::uint8_t* p = b.m_pixels + y * b.m_stride + x * b.m_bytesPerPixel;
-            const std::uint16_t v = b.m_bytesPerPixel == 2 ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : p[0];
+            const std::uint16_t v
+                = b.m_bytesPerPixel == 2 ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : p[0];
             n += v == colour ? 1 : 0;
         }
     return n;
