@@ -301,7 +301,9 @@ std::uint32_t RKFocusNavigate(int key, std::uint32_t flags)
             g_RKMouseBuffer = h->m_buffer;
         }
     }
-    if (flags & (RKFN_CLICK | RKFN_DOUBLE_CLICK)) {
+    // Only a key that designates a control becomes a press: a click every
+    // frame at wherever the mouse rests would press what lies under it.
+    if (result && (flags & (RKFN_CLICK | RKFN_DOUBLE_CLICK))) {
         g_RKMouseButtons[0] |= RKMB_PRESSED | ((flags & RKFN_DOUBLE_CLICK) ? RKMB_DOUBLE : 0);
         g_RKLastPress = RKMousePoint{g_RKMouseBuffer, g_RKMouseX, g_RKMouseY, g_RKMouseTime};
         g_RKMouseClicked = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace plat;
+namespace usage = testsupport::usage;
 using testsupport::ButtonEvent;
 using testsupport::KeyEvent;
 using testsupport::TextEvent;
@@ -27,18 +28,6 @@ LRESULT ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         g_commands.push_back(wParam);
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
-
-// HID usages of the keys the tests press.
-constexpr int kUsageA = 4;
-constexpr int kUsageC = 6;
-constexpr int kUsageV = 25;
-constexpr int kUsageEnter = 40;
-constexpr int kUsageEscape = 41;
-constexpr int kUsageBackspace = 42;
-constexpr int kUsageHome = 74;
-constexpr int kUsageLeft = 80;
-constexpr int kUsageLeftControl = 224;
-constexpr int kUsageLeftShift = 225;
 
 class EditWindowTest : public ::testing::Test {
 protected:
@@ -112,11 +101,11 @@ TEST_F(EditWindowTest, AClickFocusesTypingEditsAndTheParentHears)
     EXPECT_EQ(Count(EN_SETFOCUS), 1);
     EXPECT_EQ(Selection(), std::make_pair(5u, 5u)) << "the caret after the last character";
     Type("ed");
-    Key(kUsageBackspace);
+    Key(usage::kBackspace);
     EXPECT_EQ(Text(), "starte");
     EXPECT_EQ(Count(EN_CHANGE), 3);
-    Key(kUsageHome);
-    Chord(kUsageLeftShift, kUsageLeft); // nothing left of the start
+    Key(usage::kHome);
+    Chord(usage::kLeftShift, usage::kLeft); // nothing left of the start
     Type("Re");
     EXPECT_EQ(Text(), "Restarte");
     SetFocus(m_main);
@@ -126,9 +115,9 @@ TEST_F(EditWindowTest, AClickFocusesTypingEditsAndTheParentHears)
 TEST_F(EditWindowTest, SelectionClipboardAndTheLimit)
 {
     SetFocus(m_edit);
-    Chord(kUsageLeftControl, kUsageA);
+    Chord(usage::kLeftControl, usage::kA);
     EXPECT_EQ(Selection(), std::make_pair(0u, 5u));
-    Chord(kUsageLeftControl, kUsageC);
+    Chord(usage::kLeftControl, usage::kC);
     EXPECT_EQ(GetClipboardText().value_or(""), "start");
     SendMessage(m_edit, EM_LIMITTEXT, 7, 0);
     SendMessage(m_edit, EM_SETSEL, 0, 1); // "s" selected
@@ -137,7 +126,7 @@ TEST_F(EditWindowTest, SelectionClipboardAndTheLimit)
     Type("Q");
     EXPECT_EQ(Text(), "XYZtart") << "no room past the limit";
     SendMessage(m_edit, EM_SETSEL, 3, -1);
-    Chord(kUsageLeftControl, kUsageV);
+    Chord(usage::kLeftControl, usage::kV);
     EXPECT_EQ(Text(), "XYZstar") << "pasted, cut to the limit";
 }
 
@@ -146,7 +135,7 @@ TEST_F(EditWindowTest, ReadOnlyKeepsItsTextButCopies)
     SendMessage(m_edit, EM_SETREADONLY, 1, 0);
     SetFocus(m_edit);
     Type("zz");
-    Key(kUsageBackspace);
+    Key(usage::kBackspace);
     SendMessage(m_edit, WM_PASTE, 0, 0);
     EXPECT_EQ(Text(), "start");
     SendMessage(m_edit, EM_SETSEL, 0, 2);
@@ -158,8 +147,8 @@ TEST_F(EditWindowTest, EnterAndEscapeGoToTheParentAsCommands)
 {
     SetFocus(m_edit);
     g_commands.clear();
-    Key(kUsageEnter);
-    Key(kUsageEscape);
+    Key(usage::kEnter);
+    Key(usage::kEscape);
     EXPECT_EQ(g_commands, (std::vector<WPARAM>{static_cast<WPARAM>(IDOK), static_cast<WPARAM>(IDCANCEL)}));
     EXPECT_EQ(Text(), "start");
 }
