@@ -21,7 +21,7 @@ double PictureHash()
     std::uint64_t h = 1469598103934665603ull;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
-            h = (h ^ g_TableBuffer.PixelAddress(x, y)[0]) * 1099511628211ull;
+            h = (h ^ g_TableBuffer.LockAt(x, y)[0]) * 1099511628211ull;
     return static_cast<double>(h & 0xFFFFFFFFu);
 }
 

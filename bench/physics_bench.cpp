@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -168,5 +169,49 @@ void BM_TraceToCushion(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 8);
 }
 BENCHMARK(BM_TraceToCushion)->Arg(5)->Arg(20)->Arg(60);
+
+std::uint64_t MixBits(std::uint64_t h, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (h ^ bits) * 1099511628211u;
+}
+
+// Traces as the computer players ask them: 256 paths from places all over
+// the cloth (cushion sides and pocket mouths included), 0 to 60 units long.
+// The label hashes every answer's bits.
+void BM_TraceScattered(benchmark::State& state)
+{
+    if (!EnsureTable())
+        return state.SkipWithError("the program folder's table is missing");
+    constexpr int kPaths = 256;
+    Vec3 from[kPaths];
+    Vec3 to[kPaths];
+    std::uint32_t r = kSeed;
+    const auto next = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return static_cast<float>(r >> 8) / 16777216.0f;
+    };
+    for (int k = 0; k < kPaths; ++k) {
+        from[k] = {(next() - 0.5f) * 70.0f, (next() - 0.5f) * 36.0f, 1.0f};
+        const float a = next() * 6.2831855f;
+        const float length = next() * 60.0f;
+        to[k] = {from[k].x + length * std::cos(a), from[k].y + length * std::sin(a), 1.0f};
+    }
+    std::uint64_t hash = 1469598103934665603u;
+    for (auto _ : state) {
+        hash = 1469598103934665603u;
+        for (int k = 0; k < kPaths; ++k) {
+            const Vec3 end = TraceToCushion(from[k], to[k]);
+            hash = MixBits(MixBits(MixBits(hash, end.x), end.y), end.z);
+        }
+        benchmark::DoNotOptimize(hash);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "hash=%016" PRIx64, hash);
+    state.SetLabel(text);
+    state.SetItemsProcessed(state.iterations() * kPaths);
+}
+BENCHMARK(BM_TraceScattered);
 
 } // namespace

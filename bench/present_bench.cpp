@@ -8,6 +8,7 @@
 #include "game/view/present.h"
 #include "game/view/tableobjects.h"
 #include "platform/display.h"
+#include "platform/window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,5 +120,38 @@ void BM_PresentPlainFrame(benchmark::State& state)
     g_RenderTarget = SurfaceView{};
 }
 BENCHMARK(BM_PresentPlainFrame);
+
+// The platform present into a real 800 x 600 window: range(0) rows change
+// every frame (600: a whole new frame; 64: a few balls rolling). Run it with
+// a window system (DISPLAY set, SDL_VIDEODRIVER unset) to time the renderer
+// the display chose, or name one in SDL_RENDER_DRIVER to compare; the
+// processor time counts every thread of the process, a rasteriser's too.
+void BM_PresentToWindow(benchmark::State& state)
+{
+    plat::ResetDisplayForTest();
+    plat::WindowClass wc;
+    wc.name = "PresentBench";
+    wc.proc = plat::DefWindowProc;
+    plat::RegisterClass(wc);
+    plat::HWND window
+        = plat::CreateWindow("PresentBench", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0, 800, 600, nullptr);
+    if (!window)
+        return state.SkipWithError("no window");
+    const int rows = static_cast<int>(state.range(0));
+    std::vector<std::uint16_t> frame(800 * 600, 0x4208);
+    std::uint16_t shade = 0;
+    for (auto _ : state) {
+        ++shade;
+        for (int y = 100; y < 100 + rows && y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)]
+                    = static_cast<std::uint16_t>(x * 7 + y * 131 + shade);
+        plat::PresentFrame(frame.data(), 800, plat::kDisplayFormat565);
+    }
+    state.counters["hash"] = PresentedHash();
+    plat::DestroyWindow(window);
+    plat::UnregisterClass("PresentBench");
+}
+BENCHMARK(BM_PresentToWindow)->Arg(600)->Arg(64)->MeasureProcessCPUTime();
 
 } // namespace

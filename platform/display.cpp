@@ -1,16 +1,22 @@
 // The display: surfaces are plain memory; the present turns the changed rows
 // of the primary into the picture the screen shows and uploads those rows to
-// one streaming texture of the main window's renderer.
+// one streaming texture of the main window's renderer. The renderer is the
+// cheapest for that stream: the graphics card's where there is one, SDL's
+// own software renderer elsewhere (see CreateDisplayRenderer).
 #include "platform/display.h"
 
 #include "platform/host.h"
 #include "platform/time.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -55,6 +61,9 @@ struct DisplayState {
     SDL_Texture* texture = nullptr;
     SDL_Renderer* textureRenderer = nullptr;
     bool vsync = false;
+    // SDL's software renderer keeps the window's picture between presents,
+    // so a present there draws and sends only the rows that changed.
+    bool software = false;
     // The window must show the picture again though no row changed (a new
     // texture, a change between full screen and the window).
     bool showAgain = true;
@@ -167,7 +176,9 @@ SDL_Texture* FrameTexture()
     // Pacing by the refresh where the renderer can wait for it.
     SDL_RenderSetVSync(r, 1);
     SDL_RendererInfo info;
-    d.vsync = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    const bool known = SDL_GetRendererInfo(r, &info) == 0;
+    d.vsync = known && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    d.software = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // The whole picture goes up once, so later presents upload only rows.
     SDL_UpdateTexture(d.texture, nullptr, d.shown.data(), kDisplayWidth * 4);
     d.showAgain = true;
@@ -196,15 +207,13 @@ std::uint8_t ConvertChangedRow(const std::uint8_t* source, const DisplayFormat& 
     return 1;
 }
 
-// Uploads the flagged rows of the picture and shows it.
-void Show(const std::uint8_t* rows)
+// The runs of flagged rows as whole-width rectangles; at most every other
+// row starts one.
+constexpr int kMaxRowRuns = kDisplayHeight / 2;
+
+int FlaggedRuns(const std::uint8_t* rows, SDL_Rect* runs)
 {
-    DisplayState& d = D();
-    SDL_Texture* texture = FrameTexture();
-    if (!texture)
-        return;
-    // A texture made just now already holds the whole picture.
-    d.showAgain = false;
+    int count = 0;
     for (int y = 0; y < kDisplayHeight;) {
         if (!rows[y]) {
             ++y;
@@ -213,12 +222,54 @@ void Show(const std::uint8_t* rows)
         int end = y;
         while (end < kDisplayHeight && rows[end])
             ++end;
-        const SDL_Rect r{0, y, kDisplayWidth, end - y};
-        SDL_UpdateTexture(
-            texture, &r, d.shown.data() + static_cast<std::size_t>(y) * kDisplayWidth, kDisplayWidth * 4);
+        runs[count++] = SDL_Rect{0, y, kDisplayWidth, end - y};
         y = end;
     }
-    ShowTexture(d.textureRenderer, texture);
+    return count;
+}
+
+// On the software renderer in the window at its own size, the runs alone
+// are drawn into the window and sent to it; false where the whole picture
+// must be shown (full screen scales it, a new texture or window state needs
+// it all).
+bool ShowRunsOnly(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* runs, int count)
+{
+    DisplayState& d = D();
+    auto* window = static_cast<SDL_Window*>(host::NativeWindow());
+    if (!d.software || d.showAgain || d.fullscreen || !window)
+        return false;
+    int w = 0, h = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != kDisplayWidth || h != kDisplayHeight || SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0
+        || ow != kDisplayWidth || oh != kDisplayHeight)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (SDL_RenderCopy(renderer, texture, &runs[i], &runs[i]) != 0)
+            return false;
+    }
+    if (SDL_RenderFlush(renderer) != 0 || SDL_UpdateWindowSurfaceRects(window, runs, count) != 0)
+        return false;
+    ++d.windowShows;
+    return true;
+}
+
+// Uploads the flagged rows of the picture and shows it.
+void Show(const std::uint8_t* rows)
+{
+    DisplayState& d = D();
+    SDL_Texture* texture = FrameTexture();
+    if (!texture)
+        return;
+    SDL_Rect runs[kMaxRowRuns];
+    const int count = FlaggedRuns(rows, runs);
+    for (int i = 0; i < count; ++i) {
+        SDL_UpdateTexture(texture, &runs[i],
+            d.shown.data() + static_cast<std::size_t>(runs[i].y) * kDisplayWidth, kDisplayWidth * 4);
+    }
+    if (!ShowRunsOnly(d.textureRenderer, texture, runs, count))
+        ShowTexture(d.textureRenderer, texture);
+    // A texture made just now already held the whole picture.
+    d.showAgain = false;
 }
 
 // A steady 60 Hz: the present waits out what is left of the frame. A
@@ -298,6 +349,54 @@ bool Known(const DisplaySurface* s)
 
 namespace host {
 
+namespace {
+
+// Whether a graphics card can draw for us: a render node of the kernel's DRM
+// that we may open. Without one, SDL's accelerated renderer is GL on mesa's
+// rasteriser, which spends about 5 ms of processor on each streamed
+// 800 x 600 frame over a dozen threads and maps some 55 MB of LLVM; SDL's
+// software renderer shows the same frame in about 0.4 ms on the main thread.
+bool GraphicsCardPresent()
+{
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+        forced && *forced && std::strcmp(forced, "0") != 0)
+        return false;
+    for (int node = 128; node < 136; ++node) {
+        char path[32];
+        std::snprintf(path, sizeof path, "/dev/dri/renderD%d", node);
+        if (access(path, R_OK | W_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window)
+{
+    // The window's own surface goes straight to the window system; by
+    // default SDL would put it in a GL texture and load the rasteriser after
+    // all. A setting in the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+} // namespace
+
+void* CreateDisplayRenderer(void* nativeWindow)
+{
+    auto* window = static_cast<SDL_Window*>(nativeWindow);
+    if (!window)
+        return nullptr;
+    // A renderer named in the environment is SDL's to choose.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!(named && *named) && !GraphicsCardPresent()) {
+        if (SDL_Renderer* r = CreateSoftwareRenderer(window))
+            return r;
+    }
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, 0))
+        return r;
+    return CreateSoftwareRenderer(window);
+}
+
 void DropDisplayTexture()
 {
     DisplayState& d = D();
@@ -306,6 +405,7 @@ void DropDisplayTexture()
     d.texture = nullptr;
     d.textureRenderer = nullptr;
     d.vsync = false;
+    d.software = false;
 }
 
 bool ShowDisplayPicture()

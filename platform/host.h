@@ -33,6 +33,9 @@ void PresentBlank();
 // its renderer, for the display.
 void* NativeWindow();
 void* NativeRenderer();
+// Makes the main window's renderer, the one that shows the display's frames
+// at least cost (display.cpp).
+void* CreateDisplayRenderer(void* window);
 // Lets go of the display's texture before its renderer goes, and shows its
 // last picture again (false when it has none) (display.cpp).
 void DropDisplayTexture();

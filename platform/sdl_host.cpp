@@ -173,9 +173,7 @@ bool CreateMainWindow(const char* titleUtf8, int width, int height)
         h.width, h.height, SDL_WINDOW_HIDDEN);
     if (!h.window)
         return false;
-    h.renderer = SDL_CreateRenderer(h.window, -1, 0);
-    if (!h.renderer)
-        h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_SOFTWARE);
+    h.renderer = static_cast<SDL_Renderer*>(CreateDisplayRenderer(h.window));
     // The game draws a fixed frame; mouse positions come back in it too.
     if (h.renderer)
         SDL_RenderSetLogicalSize(h.renderer, h.width, h.height);

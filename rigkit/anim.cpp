@@ -2,6 +2,7 @@
 
 #include "rigkit/bfile.h"
 #include "rigkit/bitmap.h"
+#include "rigkit/buffer.h"
 #include "rigkit/byteorder.h"
 #include "rigkit/lasterror.h"
 #include "rigkit/memory.h"
@@ -198,24 +199,24 @@ bool RKAnim::Delete()
     return true;
 }
 
-void RKAnim::Draw(const RKBitmap*, int, int, int)
+void RKAnim::Draw(const RKBitmap* bitmap, int x, int y, int flags)
 {
-    // RKBuffer::Draw on the current buffer, once buffers draw bitmaps.
+    g_RKCurrentBuffer->Draw(bitmap, x, y, static_cast<std::uint32_t>(flags));
 }
 
-void RKAnim::DrawScaled(const RKBitmap*, int, int, int, int, int)
+void RKAnim::DrawScaled(const RKBitmap* bitmap, int x, int y, int width, int height, int flags)
 {
-    // RKBuffer::DrawScaled on the current buffer, once buffers draw bitmaps.
+    g_RKCurrentBuffer->DrawScaled(bitmap, x, y, width, height, static_cast<std::uint32_t>(flags));
 }
 
-void RKAnim::DrawRect(const std::int32_t*)
+void RKAnim::DrawRect(const std::int32_t* rect)
 {
-    // RKBuffer::DrawRect on the current buffer, once buffers draw rectangles.
+    g_RKCurrentBuffer->DrawRect(rect);
 }
 
-void RKAnim::DrawLine(const std::int32_t*)
+void RKAnim::DrawLine(const std::int32_t* line)
 {
-    // RKBuffer::DrawLine on the current buffer, once buffers draw lines.
+    g_RKCurrentBuffer->DrawLine(line);
 }
 
 void RKAnim::PlaySound(int sound, int priority, int flags, int pan, int volume, int frequency)
@@ -247,9 +248,7 @@ bool RKAnim::DrawFrame(std::int32_t frame, int x, int y, int flags)
     if (m_yMultiplier != m_yDivisor)
         fy = fy * m_yMultiplier / m_yDivisor;
     RunCommands(*record, x + fx, y + fy, flags);
-    // The drawing commands reach the buffer once it draws; until then a
-    // frame is never drawn.
-    return false;
+    return true;
 }
 
 template <typename Visit> void RKAnim::ForEachCommand(const RKAnimFrame& record, Visit&& visit) const
@@ -292,15 +291,30 @@ void RKAnim::RunCommands(const RKAnimFrame& record, int x, int y, int flags)
             const int ry = flags & 2 ? H - w[2] - w[4] : w[2];
             const std::int32_t rect[4] = {x + sx(rx), y + sy(ry), sx(w[3]), sy(w[4])};
             const auto fill = static_cast<std::uint16_t>(w[6]);
+            const auto outline = static_cast<std::uint16_t>(w[5]);
             const bool filled = fill & kRKAnimFilled;
-            m_drawFilled = filled;
-            m_drawColour = filled ? fill & 0x7FFF : static_cast<std::uint16_t>(w[5]);
+            const std::uint16_t colour = filled ? fill & 0x7FFF : outline;
+            RKBuffer& b = *g_RKCurrentBuffer;
+            const std::uint32_t wasFilled = b.m_flags & RKB_FILLED;
+            const std::uint32_t wasColour = b.m_colour;
+            if (filled)
+                b.SetFlags(RKB_FILLED);
+            else
+                b.ClearFlags(RKB_FILLED);
+            b.SetColor(colour);
             DrawRect(rect);
-            if (filled && static_cast<std::uint16_t>(w[5]) != m_drawColour) {
-                m_drawFilled = false;
-                m_drawColour = static_cast<std::uint16_t>(w[5]);
+            // Held against the colour as the command gives it: a 16-bit
+            // buffer stores its colours converted, never equal to a word.
+            if (filled && outline != colour) {
+                b.ClearFlags(RKB_FILLED);
+                b.SetColor(outline);
                 DrawRect(rect);
             }
+            if (wasFilled)
+                b.SetFlags(RKB_FILLED);
+            else
+                b.ClearFlags(RKB_FILLED);
+            b.SetColor(wasColour);
             return;
         }
         case kRKAnimLine: {
@@ -309,8 +323,9 @@ void RKAnim::RunCommands(const RKAnimFrame& record, int x, int y, int flags)
             const int x2 = flags & 1 ? W - w[3] : w[3];
             const int y2 = flags & 2 ? H - w[4] : w[4];
             const std::int32_t line[4] = {x + sx(x1), y + sy(y1), x + sx(x2), y + sy(y2)};
-            m_drawColour = static_cast<std::uint16_t>(w[5]);
+            const std::uint32_t wasColour = g_RKCurrentBuffer->SetColor(static_cast<std::uint16_t>(w[5]));
             DrawLine(line);
+            g_RKCurrentBuffer->SetColor(wasColour);
             return;
         }
         case kRKAnimSound:

@@ -55,8 +55,9 @@ public:
     // to its bitmap tables are released (the caller must not use it
     // afterwards) and the answer is true.
     virtual bool Delete();
-    // Draws into the current buffer through these; every drawing and sound
-    // command goes through one of them.
+    // Draw into the current buffer through these; every drawing and sound
+    // command goes through one of them. DrawRect and DrawLine find the
+    // command's colour and fill in the buffer's colour and RKB_FILLED.
     virtual void Draw(const RKBitmap* bitmap, int x, int y, int flags);
     virtual void DrawScaled(const RKBitmap* bitmap, int x, int y, int width, int height, int flags);
     virtual void DrawRect(const std::int32_t* rect);
@@ -110,11 +111,6 @@ public:
 protected:
     RKAnim() = default;
     ~RKAnim() override = default;
-
-    // The colour and fill of the rectangle or line being handed to DrawRect
-    // or DrawLine: the buffer's colour and fill flag once buffers draw.
-    std::uint16_t m_drawColour = 0;
-    bool m_drawFilled = false;
 
 private:
     // The animation at the file's "ANM:" block and its bitmap tables.

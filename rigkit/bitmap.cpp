@@ -4,6 +4,7 @@
 #include "rigkit/byteorder.h"
 #include "rigkit/lasterror.h"
 #include "rigkit/memory.h"
+#include "rigkit/palette.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,18 +30,6 @@ bool SizesFit(std::int32_t bytesPerPixel, std::int64_t width, std::int64_t heigh
 }
 
 } // namespace
-
-void RKBitmapColours::BuildColourTable()
-{
-    for (int i = 0; i < 256; ++i) {
-        const std::uint32_t e = entries[i];
-        const std::uint32_t red = e & 0xFF;
-        const std::uint32_t green = (e >> 8) & 0xFF;
-        const std::uint32_t blue = (e >> 16) & 0xFF;
-        colourTable[i]
-            = static_cast<std::uint16_t>(((red & 0xF8) << 7) | ((green & 0xF8) << 2) | (blue >> 3));
-    }
-}
 
 bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm)
 {
@@ -239,7 +228,7 @@ void RKBitmapTable::ApplyMapAndPalette(RKBitmap& bitmap)
     if ((m_flags & kRKBitmapApplyMap) && m_map)
         RKRemapBitmap(&bitmap, m_map);
     if (m_palette)
-        bitmap.remap = m_palette->colourTable;
+        bitmap.remap = m_palette->m_colourTable;
 }
 
 void RKBitmapTable::ReadBlockFile(bool onDemand)
@@ -274,11 +263,11 @@ void RKBitmapTable::ReadBlockFile(bool onDemand)
     m_count = count;
     m_bytesPerPixel = bytesPerPixel;
     if (bytesPerPixel == 1 && !(m_flags & kRKBitmapNoPalette))
-        m_palette = new RKBitmapColours;
+        m_palette = new RKPalette;
     for (RKBitmap& b : std::span(m_bitmaps, count)) {
         b.bytesPerPixel = static_cast<std::int16_t>(bytesPerPixel);
         if (m_palette)
-            b.remap = m_palette->colourTable;
+            b.remap = m_palette->m_colourTable;
     }
     if (!(m_flags & kRKBitmapNoOffsets) && count)
         m_offsets = static_cast<std::uint32_t*>(RKAlloc(count * 4u, kRKAllocZeroFill));
@@ -301,9 +290,10 @@ void RKBitmapTable::ReadBlockFile(bool onDemand)
         if (m_palette && file->FindBlock("PAL:", 1)) {
             std::uint8_t rgbf[256 * 4] = {};
             file->Read(rgbf, sizeof rgbf);
+            std::uint32_t entries[256] = {};
             for (int i = 0; i < 256; ++i)
-                m_palette->entries[i] = RKLoadU32(rgbf + 4 * i);
-            m_palette->BuildColourTable();
+                entries[i] = RKLoadU32(rgbf + 4 * i);
+            m_palette->InitFromEntries(entries, 0, 256);
         }
         if (!(m_flags & kRKBitmapIgnoreMap) && file->FindBlock("MAP:", 1)) {
             m_map = static_cast<std::uint8_t*>(RKAlloc(256, kRKAllocZeroFill));
@@ -438,27 +428,28 @@ void RKBitmapTable::ReadBmp()
     const auto h = static_cast<std::int32_t>(height);
     const std::int32_t stride = StrideOf(bytesPerPixel, w);
     const bool palette = bits == 8 && !(m_flags & kRKBitmapNoPalette);
-    RKBitmapColours* colourTable = palette ? new RKBitmapColours : nullptr;
+    RKPalette* ownPalette = palette ? new RKPalette : nullptr;
+    std::uint32_t entries[256] = {};
     RKFieldReader in{*file};
     for (std::uint32_t i = 0; i < colours && in.ok; ++i) {
         std::uint8_t e[4] = {};
         in.Bytes(e, entryBytes);
-        if (colourTable && i < 256)
-            colourTable->entries[i] = e[2] | (e[1] << 8) | (e[0] << 16);
+        if (i < 256)
+            entries[i] = e[2] | (e[1] << 8) | (e[0] << 16);
     }
-    if (colourTable)
-        colourTable->BuildColourTable();
+    if (ownPalette)
+        ownPalette->InitFromEntries(entries, 0, 256);
     const std::int32_t fileRow = fileBits == 24 ? StrideOf(3, w) : stride;
     // A file too short for its rows is damaged.
     if (!in.ok || file->Size() - file->Tell() < static_cast<std::int64_t>(fileRow) * h) {
-        delete colourTable;
+        delete ownPalette;
         g_RKLastError = RKERR_FILE;
         return;
     }
     auto* pixels
         = static_cast<std::uint8_t*>(RKAlloc(static_cast<std::uint32_t>(stride * h), kRKAllocZeroFill));
     if (!pixels) {
-        delete colourTable;
+        delete ownPalette;
         return;
     }
     if (fileBits == 24) {
@@ -485,7 +476,7 @@ void RKBitmapTable::ReadBmp()
         m_count = 1;
     }
     m_bytesPerPixel = bytesPerPixel;
-    m_palette = colourTable;
+    m_palette = ownPalette;
     m_fromBmp = true;
     RKBitmap& b = m_bitmaps[0];
     b.width = static_cast<std::int16_t>(w);
@@ -493,6 +484,6 @@ void RKBitmapTable::ReadBmp()
     b.bytesPerPixel = static_cast<std::int16_t>(bytesPerPixel);
     b.stride = static_cast<std::int16_t>(stride);
     b.pixels = pixels;
-    b.remap = colourTable ? colourTable->colourTable : nullptr;
+    b.remap = ownPalette ? ownPalette->m_colourTable : nullptr;
     g_RKLastError = RKERR_NONE;
 }

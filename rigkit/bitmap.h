@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class RKBFile;
+class RKPalette;
 
 struct RKBitmap {
     std::int16_t width = 0; // pixels
@@ -40,15 +41,6 @@ inline constexpr std::uint32_t kRKBitmapOffsetTableAt = 14;
 // No picture of the game comes near this; damaged sizes never allocate more.
 inline constexpr std::uint32_t kRKBitmapMaxBytes = 16u << 20;
 
-// The colours of an 8-bit table and their 5-5-5 forms, entries red in the
-// lowest byte, then green, blue and flags. Kept here until the tables hold
-// the library palette, whose colour table is built the same way.
-struct RKBitmapColours {
-    std::uint32_t entries[256] = {};
-    std::uint16_t colourTable[256] = {};
-    void BuildColourTable();
-};
-
 class RKBitmapTable : public RKResource {
 public:
     // The table of that file, shared by name (one more reference when it
@@ -80,7 +72,7 @@ public:
     std::int32_t m_bytesPerPixel = 0;
     std::uint32_t m_flags = 0;
     RKBitmap* m_bitmaps = nullptr;
-    RKBitmapColours* m_palette = nullptr;
+    RKPalette* m_palette = nullptr; // 8-bit tables, unless kRKBitmapNoPalette
     std::uint8_t* m_map = nullptr; // 256 bytes of "MAP:"
     std::uint32_t* m_offsets = nullptr;
     std::uint8_t* m_rel = nullptr; // count x 8 bytes of "REL:"

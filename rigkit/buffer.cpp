@@ -2,6 +2,7 @@
 
 #include "rigkit/blit.h"
 #include "rigkit/dirty.h"
+#include "rigkit/font.h"
 #include "rigkit/input.h"
 #include "rigkit/memory.h"
 #include "rigkit/palette.h"
@@ -898,7 +899,7 @@ void RKBuffer::DrawString(const char* text, int x, int y)
     if (!text || IsNull())
         return;
     if (m_font) {
-        // Drawn by the font once fonts draw into buffers.
+        m_font->DrawString(this, text, x, y, -1);
         return;
     }
     // Without a font the window text control draws it, in this buffer made

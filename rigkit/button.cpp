@@ -1,7 +1,7 @@
 #include "rigkit/button.h"
 #include "platform/window.h"
+#include "rigkit/anim.h"
 #include "rigkit/buffer.h"
-#include "rigkit/buttondraw.h"
 #include "rigkit/input.h"
 #include "rigkit/interface.h"
 #include "rigkit/record.h"
@@ -60,7 +60,8 @@ bool ButtonRect(RKIButton* b, std::uint32_t frame, RKRect* out)
         return false;
     RKRect r;
     if (b->m_tag && b->Anim()
-        && RKButtonDraw::GetFrameRect(b->Anim(), static_cast<std::int32_t>(frame), &r)) {
+        && b->Anim()->GetFrameRect(
+            static_cast<std::int32_t>(frame), &r.m_x, &r.m_y, &r.m_width, &r.m_height)) {
         r.m_x += b->m_x + b->m_offsetX;
         r.m_y += b->m_y + b->m_offsetY;
         *out = r;
@@ -104,8 +105,8 @@ RKIButton::RKIButton(RKInterface* iface, std::uint32_t type, RKFile* file)
     if (version >= 2000)
         m_startAtEnd = in.I16();
     if (RKAnim* anim = Anim()) {
-        m_firstFrame = RKButtonDraw::TagFirstFrame(anim, static_cast<std::int32_t>(m_tag));
-        m_frameCount = RKButtonDraw::TagFrameCount(anim, static_cast<std::int32_t>(m_tag));
+        m_firstFrame = static_cast<std::uint32_t>(anim->TagFirstFrame(static_cast<std::int32_t>(m_tag)));
+        m_frameCount = static_cast<std::uint32_t>(anim->TagFrameCount(static_cast<std::int32_t>(m_tag)));
     }
     m_frame = m_startAtEnd ? LastFrame() : m_firstFrame;
 }
@@ -128,8 +129,7 @@ void RKIButton::Draw()
         = (m_flags & RKHF_DISABLED) ? m_buffer->SetFlags(RKB_STIPPLE) : m_buffer->ClearFlags(RKB_STIPPLE);
     if (m_frame || m_tag) {
         RKBuffer* previous = RKBuffer::SetCurrent(m_buffer);
-        RKButtonDraw::DrawFrame(
-            anim, static_cast<std::int32_t>(m_frame), m_x + m_offsetX, m_y + m_offsetY, 0);
+        anim->DrawFrame(static_cast<std::int32_t>(m_frame), m_x + m_offsetX, m_y + m_offsetY, 0);
         RKBuffer::SetCurrent(previous);
         m_lastDrawn = static_cast<std::int32_t>(m_frame);
     }
@@ -189,7 +189,8 @@ bool RKIButton::GetFrameRect(std::int32_t frame, RKRect* out)
     if (!anim)
         return false;
     const std::int32_t f = frame ? frame : static_cast<std::int32_t>(m_firstFrame);
-    return RKButtonDraw::GetFrameRect(anim, f, out ? out : this);
+    RKRect* r = out ? out : this;
+    return anim->GetFrameRect(f, &r->m_x, &r->m_y, &r->m_width, &r->m_height);
 }
 
 void RKIButton::Enable(bool)
@@ -415,10 +416,13 @@ void RKRedrawBehindButton(std::uint32_t id)
     if (!ButtonRect(b, frame, &area))
         return;
     RKBuffer* buffer = b->m_buffer;
-    const RKRect clip = RKButtonDraw::GetClipRect(buffer);
+    std::int32_t saved[4];
+    buffer->GetClipRect(saved);
+    const RKRect clip{saved[0], saved[1], saved[2], saved[3]};
     if (!Intersect(area, clip, &area))
         return;
-    RKButtonDraw::SetClipRect(buffer, area);
+    std::int32_t inside[4] = {area.m_x, area.m_y, area.m_width, area.m_height};
+    buffer->SetClipRect(inside);
     RKBuffer* previous = RKBuffer::SetCurrent(buffer);
     for (RKHotspot* h = g_RKHotspotTail; h && h != b; h = h->m_prev) {
         if (h->m_group != b->m_group || h->m_buffer != buffer || !Overlaps(*h, area))
@@ -428,6 +432,6 @@ void RKRedrawBehindButton(std::uint32_t id)
         else
             h->Draw();
     }
-    RKButtonDraw::SetClipRect(buffer, clip);
+    buffer->SetClipRect(saved);
     RKBuffer::SetCurrent(previous);
 }

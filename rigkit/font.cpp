@@ -1,8 +1,10 @@
 #include "rigkit/font.h"
 
 #include "rigkit/bfile.h"
+#include "rigkit/buffer.h"
 #include "rigkit/byteorder.h"
 #include "rigkit/memory.h"
+#include "rigkit/palette.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +15,9 @@ RKFontColourCache g_RKFontColourCache;
 namespace {
 
 constexpr std::uint32_t kCacheKeys = 32768;
+// The font code never picks the 20 static system colours.
+constexpr int kFirstFreeColour = 10;
+constexpr int kFreeColours = 236;
 
 // Characters counted of text: the first n, or all for a negative n.
 std::size_t Counted(const char* text, int n)
@@ -29,6 +34,123 @@ const RKGlyph& GlyphOf(const RKGlyph* glyphs, char c)
 std::int16_t Eighth(std::int32_t v)
 {
     return static_cast<std::int16_t>((v + 7) >> 3);
+}
+
+std::uint32_t KeyOf(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    return ((red & 0xF8) << 7) | ((green & 0xF8) << 2) | (blue >> 3);
+}
+
+// The visible part of one glyph: its pixels from (skipX, skipY), w x h of
+// them, landing at buffer pixel (x, y).
+struct GlyphArea {
+    const std::uint8_t* data; // the glyph's first row
+    int x;
+    int y;
+    int w;
+    int h;
+    int skipX;
+    int skipY;
+};
+
+std::uint8_t* Target(RKBuffer& b, int x, int y)
+{
+    return b.m_pixels + static_cast<std::ptrdiff_t>(b.m_stride) * y
+        + static_cast<std::ptrdiff_t>(b.m_bytesPerPixel) * x;
+}
+
+// Calls ink (column) for every set bit of a 1-bit glyph row from column
+// skip on, w columns; a word's clear tail is skipped.
+template <typename Ink> void ForEachSetBit(const std::uint8_t* row, int skip, int w, Ink&& ink)
+{
+    const int end = skip + w;
+    for (int col = skip; col < end;) {
+        const int wordEnd = std::min(end, (col | 31) + 1);
+        std::uint32_t bits = RKLoadU32(row + 4 * (col >> 5)) << (col & 31);
+        for (int c = col; bits && c < wordEnd; ++c, bits <<= 1)
+            if (bits & 0x80000000u)
+                ink(c - skip);
+        col = wordEnd;
+    }
+}
+
+void RKFontBlit1To8(RKBuffer& b, const GlyphArea& a, int rowBytes)
+{
+    const auto colour = static_cast<std::uint8_t>(b.m_colour);
+    for (int r = 0; r < a.h; ++r) {
+        std::uint8_t* d = Target(b, a.x, a.y + r);
+        ForEachSetBit(a.data + static_cast<std::size_t>(a.skipY + r) * rowBytes, a.skipX, a.w,
+            [&](int c) { d[c] = colour; });
+    }
+}
+
+void RKFontBlit1To16(RKBuffer& b, const GlyphArea& a, int rowBytes)
+{
+    const auto colour = static_cast<std::uint16_t>(b.m_colour);
+    for (int r = 0; r < a.h; ++r) {
+        std::uint8_t* d = Target(b, a.x, a.y + r);
+        ForEachSetBit(a.data + static_cast<std::size_t>(a.skipY + r) * rowBytes, a.skipX, a.w,
+            [&](int c) { RKStoreU16(d + 2 * c, colour); });
+    }
+}
+
+// Calls blend (pixel row, column, coverage) for every inked pixel of a
+// coverage glyph's visible area.
+template <typename Blend> void ForEachCovered(RKBuffer& b, const GlyphArea& a, int rowBytes, Blend&& blend)
+{
+    for (int r = 0; r < a.h; ++r) {
+        const std::uint8_t* s = a.data + static_cast<std::size_t>(a.skipY + r) * rowBytes + a.skipX;
+        std::uint8_t* d = Target(b, a.x, a.y + r);
+        for (int c = 0; c < a.w; ++c)
+            if (s[c] != 0)
+                blend(d, c, std::uint32_t{s[c]});
+    }
+}
+
+void RKFontBlend8To16(RKBuffer& b, const GlyphArea& a, int rowBytes)
+{
+    const std::uint32_t colour = b.m_colour & 0xFFFF;
+    ForEachCovered(b, a, rowBytes, [&](std::uint8_t* d, int c, std::uint32_t k) {
+        if (k > 254) {
+            RKStoreU16(d + 2 * c, static_cast<std::uint16_t>(colour));
+            return;
+        }
+        const std::uint32_t p = RKLoadU16(d + 2 * c);
+        std::uint32_t out = 0;
+        for (std::uint32_t mask : {0x7C00u, 0x03E0u, 0x001Fu})
+            out |= (((p & mask) * (255 - k) + (colour & mask) * k) >> 8) & mask;
+        RKStoreU16(d + 2 * c, static_cast<std::uint16_t>(out));
+    });
+}
+
+void RKFontBlend8To8(RKBuffer& b, const GlyphArea& a, int rowBytes)
+{
+    const auto colour = static_cast<std::uint8_t>(b.m_colour);
+    const RKPalette* palette = b.m_palette;
+    RKFontCacheEntry* cache = g_RKFontColourCache.entries;
+    ForEachCovered(b, a, rowBytes, [&](std::uint8_t* d, int c, std::uint32_t k) {
+        // Without a palette there is nothing to blend against: half coverage
+        // or more inks.
+        if (k == 255 || !palette) {
+            if (k >= 128)
+                d[c] = colour;
+            return;
+        }
+        const RKPaletteEntry& under = palette->m_entries[d[c]];
+        const RKPaletteEntry& ink = palette->m_entries[colour];
+        const std::uint8_t rgb[3] = {
+            static_cast<std::uint8_t>((under.red * (255 - k) >> 8) + (ink.red * k >> 8)),
+            static_cast<std::uint8_t>((under.green * (255 - k) >> 8) + (ink.green * k >> 8)),
+            static_cast<std::uint8_t>((under.blue * (255 - k) >> 8) + (ink.blue * k >> 8)),
+        };
+        RKFontCacheEntry scratch{};
+        RKFontCacheEntry& e = cache ? cache[KeyOf(rgb[0], rgb[1], rgb[2])] : scratch;
+        if (!e.valid) {
+            e.index = static_cast<std::uint8_t>(palette->FindNearest(rgb, kFirstFreeColour, kFreeColours));
+            e.valid = cache != nullptr;
+        }
+        d[c] = e.index;
+    });
 }
 
 } // namespace
@@ -112,9 +234,14 @@ bool RKFont::Delete()
 {
     if (!Remove())
         return false;
-    // Buffers carry no font yet; when they do, the ring lets go of this one
-    // here.
     RKFree(m_data);
+    m_data = nullptr;
+    RKBuffer* b = &g_RKNullBuffer;
+    do {
+        if (b->m_font == this)
+            b->SetFont(nullptr);
+        b = b->m_next;
+    } while (b && b != &g_RKNullBuffer);
     delete this;
     return true;
 }
@@ -142,10 +269,51 @@ int RKFont::TextHeight(const char* text, int n) const
     return height;
 }
 
-void RKFont::DrawString(RKBuffer*, const char*, int, int, int)
+void RKFont::DrawString(RKBuffer* buffer, const char* text, int x, int y, int n)
 {
-    // Drawn once the buffers draw: clip, skip, then the 1-bit or coverage
-    // routine for the buffer's depth. Meanwhile nothing is drawn.
+    RKBuffer& b = buffer ? *buffer : *g_RKCurrentBuffer;
+    if (!text || !b.m_pixels || (b.m_bytesPerPixel != 1 && b.m_bytesPerPixel != 2))
+        return;
+    std::int32_t clip[4] = {};
+    b.GetClipRect(clip);
+    const int right = clip[0] + clip[2];
+    const int bottom = clip[1] + clip[3];
+    if (y >= bottom || y + m_glyphs[0].cellHeight < clip[1] || x >= right)
+        return;
+    const auto* c = reinterpret_cast<const unsigned char*>(text);
+    for (; *c && n != 0; ++c, --n) {
+        const RKGlyph& g = m_glyphs[*c];
+        if (x + g.xOffset + g.width >= clip[0])
+            break;
+        x += g.advance;
+    }
+    if (!*c || n == 0)
+        return;
+    const bool coverage = m_flags & (kRKFontCoverage | kRKFontConverted);
+    if (coverage && b.m_palette)
+        PrepareColourCache(b.m_palette, 1);
+    using Routine = void (*)(RKBuffer&, const GlyphArea&, int);
+    const Routine draw = coverage ? (b.m_bytesPerPixel == 1 ? RKFontBlend8To8 : RKFontBlend8To16)
+                                  : (b.m_bytesPerPixel == 1 ? RKFontBlit1To8 : RKFontBlit1To16);
+    b.LockDC(false);
+    for (; *c && n != 0; ++c, --n) {
+        const RKGlyph& g = m_glyphs[*c];
+        const int left = x + g.xOffset;
+        const int top = y + g.yOffset;
+        if (left >= right)
+            break;
+        const int skipX = std::max(0, clip[0] - left);
+        const int skipY = std::max(0, clip[1] - top);
+        const int w = std::min(left + g.width, right) - (left + skipX);
+        const int h = std::min(top + g.height, bottom) - (top + skipY);
+        if (w > 0 && h > 0) {
+            const int rowBytes = coverage ? g.width : static_cast<int>((g.width + 31u) / 32u * 4u);
+            const std::uint8_t* data = m_data + (coverage ? g.offset : std::size_t{g.offset} * 4u);
+            draw(b, {data, left + skipX, top + skipY, w, h, skipX, skipY}, rowBytes);
+        }
+        x += g.advance;
+    }
+    b.UnlockDC(false);
 }
 
 void RKFont::Smooth()
@@ -204,8 +372,30 @@ void RKFont::PrepareColourCache(const RKPalette* palette, std::int32_t state)
     cache.state = state;
     if (!cache.entries)
         return;
-    // The comparison with the font palette and the nearest-colour fill need
-    // the library palette; until the buffers carry one nothing blends into
-    // 8-bit buffers, and the cache stays empty.
-    (void)palette;
+    if (palette && !palette->Equals(g_RKFontPalette)) {
+        // Only keys whose index changed colour are worked out again.
+        bool changed[256];
+        for (int i = 0; i < 256; ++i) {
+            const RKPaletteEntry& a = palette->m_entries[i];
+            const RKPaletteEntry& o = g_RKFontPalette.m_entries[i];
+            changed[i] = a.red != o.red || a.green != o.green || a.blue != o.blue;
+        }
+        for (std::uint32_t k = 0; k < kCacheKeys; ++k)
+            if (changed[cache.entries[k].index])
+                cache.entries[k].valid = 0;
+        cache.complete = false;
+        g_RKFontPalette.Assign(*palette);
+    }
+    if (state == 0 || cache.complete)
+        return;
+    for (std::uint32_t k = 0; k < kCacheKeys; ++k) {
+        RKFontCacheEntry& e = cache.entries[k];
+        if (e.valid)
+            continue;
+        const std::uint8_t rgb[3] = {static_cast<std::uint8_t>((k >> 7) & 0xF8),
+            static_cast<std::uint8_t>((k >> 2) & 0xF8), static_cast<std::uint8_t>((k << 3) & 0xF8)};
+        e.index = static_cast<std::uint8_t>(g_RKFontPalette.FindNearest(rgb, kFirstFreeColour, kFreeColours));
+        e.valid = 1;
+    }
+    cache.complete = true;
 }

@@ -1,7 +1,7 @@
 #include "rigkit/interface.h"
+#include "rigkit/anim.h"
 #include "rigkit/bfile.h"
 #include "rigkit/button.h"
-#include "rigkit/buttondraw.h"
 #include "rigkit/editbutton.h"
 #include "rigkit/lasterror.h"
 #include "rigkit/record.h"
@@ -132,7 +132,7 @@ std::uint32_t RKInterface::Load(const char* fileName, std::uint32_t flags)
     file.ReadString(animName, kAnimNameMax);
     const std::uint32_t count = in.U16();
 
-    m_anim = animName[0] ? RKButtonDraw::LoadAnim(animName) : nullptr;
+    m_anim = animName[0] ? RKAnim::Load(animName) : nullptr;
     g_RKNextGroupId += kGroupStep;
     m_groupId = g_RKNextGroupId;
 
@@ -193,7 +193,8 @@ void RKInterface::Unload()
         DeleteChain(RKUnregisterHotspots(0, m_groupId));
         ReturnGroupIds(m_groupId);
     }
-    RKButtonDraw::ReleaseAnim(m_anim);
+    if (m_anim)
+        m_anim->Delete();
     m_groupId = 0;
     m_buffer = nullptr;
     m_anim = nullptr;

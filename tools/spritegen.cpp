@@ -3,10 +3,13 @@
 // control and button of the control recipes, explosion.kla and cursor.kla;
 // with a preview folder, a PNG of a telling frame of each over the cloth,
 // and cursor_frames.png: every pointer frame as a match shows it.
+// With --panels first, the panel recipes instead: spritegen --panels
+// <panels.txt> <out folder> [<preview folder>].
 
 #include "tools/lib/draw2d.h"
 #include "tools/lib/hud_art.h"
 #include "tools/lib/kla_writer.h"
+#include "tools/lib/panel_art.h"
 #include "tools/lib/sprite_art.h"
 
 #include "platform/hostfs.h"
@@ -59,10 +62,38 @@ bool WriteFrameSheet(
     return writers::WritePng(path, sheet);
 }
 
+// The panels and their plates; a preview of each panel's frame 3 and of
+// the plate under the mouse.
+int MakePanels(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: spritegen --panels <panels.txt> <out folder> [<preview folder>]\n");
+        return 1;
+    }
+    const std::optional<std::string> text = plat::ReadWholeFile(argv[2]);
+    std::string error;
+    std::vector<writers::PanelRecipe> recipes;
+    if (!text || !writers::ParsePanelRecipes(*text, &recipes, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
+    const std::string preview = argc == 5 ? argv[4] : "";
+    for (const writers::PanelRecipe& r : recipes) {
+        const std::size_t shown = r.kind == writers::PanelKind::Panel ? 3
+            : r.kind == writers::PanelKind::Plate                     ? 1
+                                                                      : 0;
+        if (!WriteSprite(argv[3], preview, r.name, writers::DrawPanelSprite(r), shown))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--panels")
+        return MakePanels(argc, argv);
     if (argc != 4 && argc != 5) {
         std::fprintf(
             stderr, "usage: spritegen <flashes.txt> <controls.txt> <out folder> [<preview folder>]\n");

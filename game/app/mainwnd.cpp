@@ -70,7 +70,7 @@ void OnAltEnter(HWND hwnd)
         return;
     if (GetSystemMetrics(SM_CXSCREEN) < kNarrowestWindowedDesktop) {
         if (g_InGame)
-            ShowMessagePopup(LookupText(kTextNoWindowedMode), nullptr);
+            g_FrontEnd.ShowMessagePopup(LookupText(kTextNoWindowedMode), nullptr);
         else
             MessageBox(hwnd, TextOrEmpty(kTextNoWindowedMode), TextOrEmpty(kTextErrorCaption), MB_OK);
         return;

@@ -24,7 +24,7 @@ constexpr std::uint32_t kWinnerText = 7037;
 constexpr std::uint32_t kWinnerTextElsewhere = 7038;
 constexpr std::uint32_t kPlayAgainLabel = 7011;
 constexpr std::uint32_t kLeaveLabel = 7013;
-constexpr std::uint32_t kQuitLabel = 6005;
+constexpr std::uint32_t kReadyLabel = 6005;
 
 // One attract demo in this many ends with the credits.
 constexpr std::uint32_t kCreditsOneIn = 10;
@@ -131,7 +131,7 @@ void RackOverState(PoolMatch& m)
     m.m_state = 0;
     const bool again = !g_Prefs.AttractDemo
         && g_FrontEnd.ShowResultsPopup(
-               text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel), LookupText(kQuitLabel))
+               text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel), LookupText(kReadyLabel))
             == 1;
     if (again)
         m.m_state = kStateNewRack;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,17 +100,152 @@ bool IsZero(Vec3 v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-Segment2 OutlineSegment(int i)
+// The outline's segments with what every sweep reads of them, made once per
+// table rather than once per segment per sweep. Tables are read, and tests
+// write the outline directly, so the points it was made from are kept and
+// compared: a changed outline is prepared again before the next use.
+struct OutlineSegment {
+    Segment2 seg;
+    float factor; // of the segment's first point
+    float height; // of its nose above the cloth
+    // The segment's bounding box: its distance from a point is a cheap
+    // lower bound of the segment's.
+    float minX, maxX, minY, maxY;
+};
+
+float BoxDistanceSq(const OutlineSegment& s, float x, float y)
 {
-    Segment2 s{g_CushionOutline[i].m_position.x, g_CushionOutline[i].m_position.y,
-        g_CushionOutline[i + 1].m_position.x, g_CushionOutline[i + 1].m_position.y, 0.0f};
-    s.lengthSq = SegmentLengthSq(s);
-    return s;
+    const float dx = x < s.minX ? s.minX - x : x > s.maxX ? x - s.maxX : 0.0f;
+    const float dy = y < s.minY ? s.minY - y : y > s.maxY ? y - s.maxY : 0.0f;
+    return dx * dx + dy * dy;
 }
 
-int SegmentCount()
+// Whether a box distance rules out a segment distance of at most limit: the
+// slack is far more than the rounding of either, so no segment the exact
+// test would take is ruled out.
+bool BeyondLimit(float boxDistanceSq, float limit)
 {
-    return std::clamp(g_CushionPointCount, 0, kMaxCushionPoints) - 1;
+    return boxDistanceSq > limit * 1.001f + 0.001f;
+}
+
+// A grid over the outline: each cell lists, in order, the segments whose box
+// comes within kGridReach of it, so a point's sweep looks only at those. A
+// segment left out of a point's cell is farther than kGridReach from the
+// point; sweeps that look farther (limits past kGridLimit) take every
+// segment.
+constexpr float kGridCell = 4.0f;
+constexpr float kGridReach = 4.5f;
+constexpr float kGridLimit = 4.4f * 4.4f;
+constexpr int kMaxGridCells = 4096;
+
+struct PreparedOutline {
+    std::int32_t pointCount = -1;
+    CushionPoint points[kMaxCushionPoints] = {};
+    int segments = 0;
+    OutlineSegment seg[kMaxCushionPoints] = {};
+    std::uint8_t every[kMaxCushionPoints] = {}; // 0, 1, 2, ...
+    bool grid = false;
+    float gridX = 0.0f, gridY = 0.0f;
+    int columns = 0, rows = 0;
+    std::vector<std::uint32_t> cellStart; // columns * rows + 1
+    std::vector<std::uint8_t> cellSegments;
+};
+
+// The segments a sweep from (x, y) looking limit (squared, before
+// BeyondLimit's slack) around it must test, in outline order.
+struct SegmentSpan {
+    const std::uint8_t* begin;
+    const std::uint8_t* end;
+};
+
+SegmentSpan SegmentsNear(const PreparedOutline& o, float x, float y, float limit)
+{
+    const SegmentSpan all{o.every, o.every + std::max(o.segments, 0)};
+    if (!o.grid || !(limit * 1.001f + 0.001f < kGridLimit))
+        return all;
+    const float fx = (x - o.gridX) / kGridCell;
+    const float fy = (y - o.gridY) / kGridCell;
+    // Not a number: every segment, as the plain sweep would.
+    if (fx != fx || fy != fy)
+        return all;
+    // Off the grid: no segment within kGridReach.
+    if (!(fx >= 0.0f && fx < static_cast<float>(o.columns) && fy >= 0.0f && fy < static_cast<float>(o.rows)))
+        return SegmentSpan{o.every, o.every};
+    const int cell = static_cast<int>(fy) * o.columns + static_cast<int>(fx);
+    const std::uint8_t* list = o.cellSegments.data();
+    return SegmentSpan{list + o.cellStart[cell], list + o.cellStart[cell + 1]};
+}
+
+void BuildGrid(PreparedOutline& o)
+{
+    o.grid = false;
+    o.cellStart.clear();
+    o.cellSegments.clear();
+    if (o.segments <= 0)
+        return;
+    float minX = o.seg[0].minX, maxX = o.seg[0].maxX, minY = o.seg[0].minY, maxY = o.seg[0].maxY;
+    for (int i = 1; i < o.segments; ++i) {
+        minX = std::min(minX, o.seg[i].minX);
+        maxX = std::max(maxX, o.seg[i].maxX);
+        minY = std::min(minY, o.seg[i].minY);
+        maxY = std::max(maxY, o.seg[i].maxY);
+    }
+    const float spanX = (maxX - minX + 2.0f * kGridReach) / kGridCell;
+    const float spanY = (maxY - minY + 2.0f * kGridReach) / kGridCell;
+    // An outline too wide for the grid, or with points not numbers or
+    // infinite, is swept whole.
+    if (!(spanX >= 0.0f && spanY >= 0.0f && (spanX + 1.0f) * (spanY + 1.0f) <= kMaxGridCells))
+        return;
+    o.gridX = minX - kGridReach;
+    o.gridY = minY - kGridReach;
+    o.columns = static_cast<int>(spanX) + 1;
+    o.rows = static_cast<int>(spanY) + 1;
+    o.cellStart.reserve(static_cast<std::size_t>(o.columns * o.rows) + 1);
+    for (int r = 0; r < o.rows; ++r) {
+        for (int c = 0; c < o.columns; ++c) {
+            o.cellStart.push_back(static_cast<std::uint32_t>(o.cellSegments.size()));
+            const float x0 = o.gridX + static_cast<float>(c) * kGridCell - kGridReach;
+            const float y0 = o.gridY + static_cast<float>(r) * kGridCell - kGridReach;
+            const float x1 = x0 + kGridCell + 2.0f * kGridReach;
+            const float y1 = y0 + kGridCell + 2.0f * kGridReach;
+            for (int i = 0; i < o.segments; ++i) {
+                const OutlineSegment& s = o.seg[i];
+                if (s.minX <= x1 && s.maxX >= x0 && s.minY <= y1 && s.maxY >= y0)
+                    o.cellSegments.push_back(static_cast<std::uint8_t>(i));
+            }
+        }
+    }
+    o.cellStart.push_back(static_cast<std::uint32_t>(o.cellSegments.size()));
+    o.grid = true;
+}
+
+PreparedOutline s_outline;
+
+const PreparedOutline& Outline()
+{
+    PreparedOutline& o = s_outline;
+    const int points = std::clamp(g_CushionPointCount, 0, kMaxCushionPoints);
+    const std::size_t bytes = static_cast<std::size_t>(points) * sizeof(CushionPoint);
+    if (o.pointCount == g_CushionPointCount && std::memcmp(o.points, g_CushionOutline, bytes) == 0)
+        return o;
+    o.pointCount = g_CushionPointCount;
+    std::memcpy(o.points, g_CushionOutline, bytes);
+    o.segments = points - 1;
+    for (int i = 0; i < o.segments; ++i) {
+        OutlineSegment& out = o.seg[i];
+        out.seg = Segment2{g_CushionOutline[i].m_position.x, g_CushionOutline[i].m_position.y,
+            g_CushionOutline[i + 1].m_position.x, g_CushionOutline[i + 1].m_position.y, 0.0f};
+        out.seg.lengthSq = SegmentLengthSq(out.seg);
+        out.factor = g_CushionOutline[i].m_factor;
+        out.height = 1.61f - out.factor;
+        out.minX = std::min(out.seg.x0, out.seg.x1);
+        out.maxX = std::max(out.seg.x0, out.seg.x1);
+        out.minY = std::min(out.seg.y0, out.seg.y1);
+        out.maxY = std::max(out.seg.y0, out.seg.y1);
+        o.every[i] = static_cast<std::uint8_t>(i);
+    }
+    BuildGrid(o);
+    return o;
 }
 
 bool CushionTouch(const Segment2& seg, Vec3 q, float height, Vec3& offset)
@@ -185,41 +322,81 @@ void Bounce(BallState& b, Vec3 n, float restitution, float grip, float spinToVel
     b.m_velocity = Sub3(b.m_velocity, Scale3(r, spinToVelocity * FastSqrt(LengthSq3(r)) + 0.19f));
 }
 
-CushionContact SweepToCushion(Vec3 p, Vec3 v)
+namespace {
+
+// A sample touches a cushion within sqrt(1.1) of it in the plane.
+constexpr float kTouchReach = 1.0488089f;
+
+// A trace sweeps from points a step apart, so a segment found far from one
+// point cannot come near for a number of steps: it is looked at again only
+// then. The bound takes the step 1 % longer than it is, far more than the
+// sum of x's rounding over a trace.
+struct TraceSchedule {
+    int step = 0;
+    float stepReach = 0.0f;
+    int next[kMaxCushionPoints] = {};
+
+    bool Skips(int i) const { return next[i] > step; }
+    // distanceSq: the segment's from this step's point, or less.
+    void Schedule(int i, float distanceSq, float reach)
+    {
+        const float ahead = (std::sqrt(distanceSq) - reach) / stepReach;
+        // A near, unknown or immeasurably far segment is looked at again next step.
+        int steps = 1;
+        if (ahead > 1.0f && ahead < 1e6f)
+            steps = static_cast<int>(ahead);
+        next[i] = step + steps;
+    }
+};
+
+CushionContact Sweep(const PreparedOutline& outline, Vec3 p, Vec3 v, TraceSchedule* schedule = nullptr)
 {
     CushionContact contact{0, g_ZeroVector, 0.0f, -1};
     float best = 11.0f;
     // Compared with squared distances, as the table was tuned with.
     const float margin = FastSqrt(p.x * p.x + p.y * p.y) + 2.0f;
+    // Every sample lies within |v| of p, so a segment farther than this from
+    // p cannot be touched by any of them; the slack covers rounding many
+    // times over, so the samples skipped are ones that would have missed.
+    const float reach = kTouchReach + std::sqrt(LengthSq3(v)) * 1.001f + 0.01f;
+    const float reachSq = reach * reach;
     int found = -1;
-    float foundHeight = 0.0f;
-    const int segments = SegmentCount();
-    for (int i = 0; i < segments; ++i) {
-        const Segment2 seg = OutlineSegment(i);
-        if (!(SegmentDistanceSq(seg, p.x, p.y) <= margin))
+    const SegmentSpan near = SegmentsNear(outline, p.x, p.y, margin < reachSq ? margin : reachSq);
+    for (const std::uint8_t* at = near.begin; at != near.end; ++at) {
+        const int i = *at;
+        if (schedule && schedule->Skips(i))
             continue;
-        const float factor = g_CushionOutline[i].m_factor;
-        const float height = 1.61f - factor;
+        const OutlineSegment& seg = outline.seg[i];
+        const float boxSq = BoxDistanceSq(seg, p.x, p.y);
+        if (BeyondLimit(boxSq, reachSq) || BeyondLimit(boxSq, margin)) {
+            if (schedule)
+                schedule->Schedule(i, boxSq, reach);
+            continue;
+        }
+        const float distanceSq = SegmentDistanceSq(seg.seg, p.x, p.y);
+        if (schedule)
+            schedule->Schedule(i, distanceSq, reach);
+        if (!(distanceSq <= margin) || distanceSq > reachSq)
+            continue;
         for (float s = 0.5f; s < 10.1f && s <= best; s += 0.5f) {
             Vec3 offset;
-            if (CushionTouch(seg, Add3(p, Scale3(v, s * 0.1f)), height, offset)) {
+            if (CushionTouch(seg.seg, Add3(p, Scale3(v, s * 0.1f)), seg.height, offset)) {
                 best = s;
                 found = i;
-                foundHeight = height;
-                contact = {1, offset, factor, i};
+                contact = {1, offset, seg.factor, i};
                 break;
             }
         }
     }
     if (found < 0)
         return contact;
-    const Segment2 seg = OutlineSegment(found);
+    const OutlineSegment& seg = outline.seg[found];
     float lo = best - 0.5f;
     float hi = best;
     for (int n = 0; n < 8; ++n) {
         const float mid = (lo + hi) * 0.5f;
         Vec3 offset;
-        if (CushionTouch(seg, Add3(p, Scale3(v, mid * 0.1f)), foundHeight, offset)) {
+        if (CushionTouch(seg.seg, Add3(p, Scale3(v, mid * 0.1f)), seg.height, offset)) {
             hi = mid;
             contact.m_offset = offset;
         } else {
@@ -229,17 +406,43 @@ CushionContact SweepToCushion(Vec3 p, Vec3 v)
     return contact;
 }
 
-float DistanceSqToCushion(float x, float y)
+float DistanceSq(const PreparedOutline& outline, float x, float y)
 {
     // Without a segment no cushion is near.
     float best = FLT_MAX;
-    const int segments = SegmentCount();
-    for (int i = 0; i < segments; ++i)
-        best = std::min(best, SegmentDistanceSq(OutlineSegment(i), x, y));
+    for (int i = 0; i < outline.segments; ++i)
+        best = std::min(best, SegmentDistanceSq(outline.seg[i].seg, x, y));
     return best;
 }
 
-void MoveBall(int i)
+// Whether DistanceSq(outline, x, y) <= limit, without the segments that are
+// plainly farther.
+bool CushionWithin(const PreparedOutline& outline, float x, float y, float limit)
+{
+    const SegmentSpan near = SegmentsNear(outline, x, y, limit);
+    for (const std::uint8_t* at = near.begin; at != near.end; ++at) {
+        const OutlineSegment& seg = outline.seg[*at];
+        if (!BeyondLimit(BoxDistanceSq(seg, x, y), limit) && SegmentDistanceSq(seg.seg, x, y) <= limit)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CushionContact SweepToCushion(Vec3 p, Vec3 v)
+{
+    return Sweep(Outline(), p, v);
+}
+
+float DistanceSqToCushion(float x, float y)
+{
+    return DistanceSq(Outline(), x, y);
+}
+
+namespace {
+
+void Move(const PreparedOutline& outline, int i)
 {
     BallState& b = g_Balls[i];
     if (LengthSq3(b.m_velocity) > kSpeedLimitSq)
@@ -248,7 +451,8 @@ void MoveBall(int i)
     const Vec3 p0 = b.m_position;
     const Vec3 p1 = Add3(b.m_position, b.m_velocity);
     const std::int32_t cell0 = TableMapAt(p0.x, p0.y);
-    const std::int32_t cell1 = TableMapAt(p1.x, p1.y);
+    // A ball standing still asks about the same place twice.
+    const std::int32_t cell1 = p1.x == p0.x && p1.y == p0.y ? cell0 : TableMapAt(p1.x, p1.y);
     bool inPocket = false;
     bool moves = true;
 
@@ -301,7 +505,7 @@ void MoveBall(int i)
             }
         }
         if (b.m_onTable && !(IsZero(b.m_velocity) && IsZero(b.m_spin))) {
-            const CushionContact c = SweepToCushion(b.m_position, b.m_velocity);
+            const CushionContact c = Sweep(outline, b.m_position, b.m_velocity);
             if (c.m_hit) {
                 Bounce(i, Normalize3(c.m_offset), c.m_factor, 0.9f, 0.01f);
                 // A centre below the cloth is in a pocket jaw: no sound.
@@ -345,7 +549,7 @@ void MoveBall(int i)
             if (b.m_velocity.z > 0.1f)
                 PlaySfx(3037, -1);
             // A ball pressed against a cushion stays where it is.
-            if (DistanceSqToCushion(b.m_position.x, b.m_position.y) > 1.0f)
+            if (!CushionWithin(outline, b.m_position.x, b.m_position.y, 1.0f))
                 b.m_position.z = 1.0f;
         }
         if (b.m_velocity.x * b.m_velocity.x + b.m_velocity.y * b.m_velocity.y <= kStopSpeedSq
@@ -363,6 +567,13 @@ void MoveBall(int i)
     const float spinSq = LengthSq3(b.m_spin);
     if (spinSq > kTurnThreshold)
         b.m_orientation = RotateAboutAxis(b.m_orientation, Normalize3(b.m_spin), ApproxSqrt(spinSq));
+}
+
+} // namespace
+
+void MoveBall(int i)
+{
+    Move(Outline(), i);
 }
 
 void CollideBalls(int a, int b)
@@ -430,16 +641,25 @@ void StepPhysics()
 {
     LogicClock& clock = g_LogicClock;
     while (clock.m_pendingFrames > 0) {
+        // Looked at once a frame: the rules run between frames.
+        const PreparedOutline& outline = Outline();
         for (int i = 0; i < kBallCount; ++i) {
             if (!g_Balls[i].m_onTable)
                 continue;
             if (g_Balls[i].m_flashTimer != 0.0f)
                 g_Balls[i].m_flashTimer -= 1.0f;
-            MoveBall(i);
+            Move(outline, i);
         }
-        for (int a = 0; a < kBallCount - 1; ++a) {
+        // Two balls at rest never collide, and only a collision sets a ball
+        // moving here: a frame with every ball at rest has no pair to test.
+        bool anyMoving = false;
+        for (const BallState& b : g_Balls)
+            anyMoving = anyMoving || (b.m_onTable && !IsZero(b.m_velocity));
+        for (int a = 0; anyMoving && a < kBallCount - 1; ++a) {
             for (int b = a + 1; b < kBallCount; ++b) {
-                if (g_Balls[a].m_onTable && g_Balls[b].m_onTable)
+                const BallState& A = g_Balls[a];
+                const BallState& B = g_Balls[b];
+                if (A.m_onTable && B.m_onTable && !(IsZero(A.m_velocity) && IsZero(B.m_velocity)))
                     CollideBalls(a, b);
             }
         }
@@ -469,8 +689,11 @@ Vec3 TraceToCushion(Vec3 p, Vec3 q)
     // From q itself there is no path to follow.
     if (IsZero(step))
         return q;
+    const PreparedOutline& outline = Outline();
+    TraceSchedule schedule;
+    schedule.stepReach = std::sqrt(LengthSq3(step)) * 1.01f;
     Vec3 x = p;
-    CushionContact c = SweepToCushion(x, step);
+    CushionContact c = Sweep(outline, x, step, &schedule);
     std::optional<float> previous;
     while (!c.m_hit) {
         const float d = LengthSq3(Sub3(q, x));
@@ -478,11 +701,12 @@ Vec3 TraceToCushion(Vec3 p, Vec3 q)
             return q;
         previous = d;
         x = Add3(x, step);
-        c = SweepToCushion(x, step);
+        ++schedule.step;
+        c = Sweep(outline, x, step, &schedule);
     }
-    if (c.m_segment < 0 || c.m_segment >= SegmentCount())
+    if (c.m_segment < 0 || c.m_segment >= outline.segments)
         return x;
-    const Vec2 k = SegmentClosestPoint(OutlineSegment(c.m_segment), x.x, x.y);
+    const Vec2 k = SegmentClosestPoint(outline.seg[c.m_segment].seg, x.x, x.y);
     const Vec2 front = Add2(k, SetLength2(Vec2{x.x - k.x, x.y - k.y}, 1.1f));
     return Vec3{front.x, front.y, 1.0f};
 }

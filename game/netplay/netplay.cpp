@@ -1,6 +1,13 @@
 #include "game/netplay/netplay.h"
 
+#include "game/core/poolmatch.h"
+
+#include <algorithm>
+#include <iterator>
+
 NetSession g_NetSession;
+std::uint8_t g_NetReadyFlags[kNetPlayerSlotCount] = {};
+ChatBox* g_ChatBox = nullptr;
 
 namespace {
 
@@ -31,6 +38,33 @@ bool NetSession::IsPlayerFree(std::uint32_t) const
 // Without a session there is nobody to tell and nothing to receive, so the
 // match operations change nothing.
 void SetNetPlayerStatus(std::uint32_t, std::uint16_t)
+{
+}
+
+void ClearReadyFlags()
+{
+    std::fill(std::begin(g_NetReadyFlags), std::end(g_NetReadyFlags), std::uint8_t{0});
+}
+
+// Nothing is sent without a session; the flag is what the panel reads.
+void SetPlayerReady(std::uint32_t index)
+{
+    if (index < kNetPlayerSlotCount)
+        g_NetReadyFlags[index] = 1;
+}
+
+bool AllPlayersReady()
+{
+    const std::int32_t count = std::min<std::int32_t>(g_Match.m_playerCount, kNetPlayerSlotCount);
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!g_NetReadyFlags[i])
+            return false;
+    }
+    return true;
+}
+
+// No chat box opens without a session.
+void UpdateChatKeys()
 {
 }
 

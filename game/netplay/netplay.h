@@ -54,6 +54,21 @@ void BuildCueShotPacket(CueStick* cue, BallState* ball, const Vec3& stroke, floa
 bool SendAllowCue();
 // 1 first button, 2 otherwise.
 void SendGenResponse(std::uint32_t value);
+
+// The ready hand-shake of a shared results panel: one flag per player
+// index. SetPlayerReady also tells the other machines.
+extern std::uint8_t g_NetReadyFlags[kNetPlayerSlotCount];
+void ClearReadyFlags();
+void SetPlayerReady(std::uint32_t index);
+// The flags of players 0 .. the match's player count - 1 are all set (true
+// for no players).
+bool AllPlayersReady();
+
+// The chat entry box while it is open, else null; the chat keys once per
+// frame of a network game.
+class ChatBox;
+extern ChatBox* g_ChatBox;
+void UpdateChatKeys();
 // 1 while the main window is deactivated; also kept in the local slot.
 void SendAwayFlag(std::uint8_t away);
 

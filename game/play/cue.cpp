@@ -660,12 +660,22 @@ void HandleGameKeyDown(std::uint32_t key)
 {
     ++s_keys.downCalls;
     s_keys.lastDown = key;
+    if (key == plat::VK_RETURN)
+        g_KeyEnter = 1;
+    else if (key == plat::VK_ESCAPE)
+        g_KeyEscape = 1;
 }
 
 void HandleGameKeyUp(std::uint32_t key)
 {
     ++s_keys.upCalls;
     s_keys.lastUp = key;
+    if (key == plat::VK_RETURN) {
+        g_KeyEnter = 0;
+    } else if (key == plat::VK_ESCAPE) {
+        g_KeyEscape = 0;
+        g_LeaveRequest = 1;
+    }
 }
 
 const GameKeyRecord& GameKeysForTest()
@@ -676,4 +686,5 @@ const GameKeyRecord& GameKeysForTest()
 void ResetGameKeysForTest()
 {
     s_keys = {};
+    g_KeyEnter = g_KeyEscape = g_LeaveRequest = 0;
 }

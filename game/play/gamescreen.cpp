@@ -110,6 +110,16 @@ HotSprite* MakeControl(const char* file, std::int32_t x, std::int32_t y, std::in
     return c;
 }
 
+HudButton* MakeButton(const char* file, std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
+    std::int32_t right, std::int32_t bottom, std::uint8_t kind)
+{
+    HudButton* b = new HudButton(x, y, file);
+    b->SetHitRect(left, top, right, bottom);
+    b->kind = kind;
+    b->visible = 1;
+    return b;
+}
+
 template <class T> void DeleteControl(T*& c)
 {
     delete c;
@@ -198,8 +208,8 @@ GameScreen::GameScreen()
     m_cameraControl = MakeControl("camera.kla", 0, 0, 742, 495, 800, 600, 0, 0.45f, kHoverCamera, CameraStep,
         CameraHitTest, CameraHide);
     m_cameraControl->openFrame = 0;
-    m_chatButton = new HudButton("chatbutton.kla", streamed, 675, 544, 693, 549, 733, 592);
-    m_chatButton->visible = g_NetworkMode != 0;
+    m_chatButton = MakeButton("chatbutton.kla", 675, 544, 693, 549, 733, 592, kHudPushButton);
+    m_chatButton->visible = g_NetworkMode != 0 ? 1 : 0;
     m_cuesControl = MakeControl(
         "cues.kla", 0, 0, 0, 530, 95, 600, 20, 0.7f, kHoverCues, CuesStep, CuesHitTest, nullptr);
     m_cuesControl->openFrame = 4;
@@ -209,11 +219,10 @@ GameScreen::GameScreen()
         m_helpControl->openFrame = 17;
         m_helpControl->clickToOpen = 1;
     }
-    m_mainButton = new HudButton("mainbutton.kla", streamed, -10, 365, 0, 375, 55, 428);
+    m_mainButton = MakeButton("mainbutton.kla", -10, 365, 0, 375, 55, 428, kHudPushButton);
     if (CardGame()) {
-        m_rankingsButton = new HudButton("rankings.kla", streamed, -10, 315, 0, 321, 55, 369);
-        m_standPatButton = new HudButton("standpat.kla", streamed, -10, 250, 0, 255, 52, 318);
-        m_standPatButton->toggle = 1;
+        m_rankingsButton = MakeButton("rankings.kla", -10, 315, 0, 321, 55, 369, kHudPushButton);
+        m_standPatButton = MakeButton("standpat.kla", -10, 250, 0, 255, 52, 318, kHudToggleButton);
     }
 
     BuildDotSprite(m_dotSprite);
@@ -253,6 +262,7 @@ GameScreen::~GameScreen()
     g_BallCrossSprite.Free();
     g_StickTickSprite.Free();
     g_StickBallSprite.Free();
+    FreeStickHint();
     m_ghostBallSprite.Free();
     m_dotSprite.Free();
     m_scoreSprite.Free();
@@ -312,22 +322,18 @@ void GameScreen::Update()
         UpdateHover();
         m_cameraControl->enabled = m_stickControl->open ? 0 : 1;
         if (g_NetworkMode)
-            m_chatButton->SetVisible(!m_stickControl->open
-                && ((m_hover & kHoverChat) || !g_MouseLeftDown || !LocalPlayerShoots()));
+            m_chatButton->visible = !m_stickControl->open
+                    && ((m_hover & kHoverChat) || !g_MouseLeftDown || !LocalPlayerShoots())
+                ? 1
+                : 0;
         const bool buttons
             = (!m_helpControl || !m_helpControl->open) && ((m_hover & kHudButtonBits) || !g_MouseLeftDown);
         for (HudButton* b : {m_mainButton, m_rankingsButton, m_standPatButton})
             if (b)
-                b->SetVisible(buttons);
-        m_mainButton->Track((m_hover & kHoverMainButton) != 0);
-        if (m_rankingsButton)
-            m_rankingsButton->Track((m_hover & kHoverRankings) != 0);
-        if (m_standPatButton)
-            m_standPatButton->Track((m_hover & kHoverStandPat) != 0);
-        m_chatButton->Track((m_hover & kHoverChat) != 0);
+                b->visible = buttons ? 1 : 0;
         // The ball mover, the ball in hand and the tooltips come with the
         // ball handling and the tooltips.
-        if (g_NetworkMode && m_chatButton->TakeClick())
+        if (m_chatButton->Update() && g_NetworkMode)
             OpenChatBox(100, 530, 550, 251, 251, 251);
 
         if (LocalPlayerMayAct() && !ComputerShoots()) {
@@ -336,9 +342,12 @@ void GameScreen::Update()
                 if (c)
                     c->Update(m_hover);
         }
-        if (m_rankingsButton && m_rankingsButton->TakeClick())
+        // What a stand pat does comes with the score icons.
+        if (m_standPatButton)
+            m_standPatButton->Update();
+        if (m_rankingsButton && m_rankingsButton->Update())
             RunPopup(kRankingsPage);
-        if (m_mainButton->TakeClick()) {
+        if (m_mainButton->Update()) {
             g_LeaveRequest = 0;
             if (g_InGame && ShowPopup(LookupText(kLeaveQuestion), nullptr, nullptr) == 1) {
                 g_AppState = 1;
@@ -395,8 +404,15 @@ void GameScreen::UpdateHover()
     const bool mayAim = LocalPlayerMayAct() && !ComputerShoots();
     const std::uint32_t w = m_hover;
     std::uint32_t n = 0;
-    // The stick's keyboard stroke and the spin keys come with those
-    // controls; until then neither holds the word.
+    // The stick in keyboard stroke mode and the keyboard spin keep their
+    // control open whatever the mouse does.
+    if ((w & kHoverStick) && g_CueStick && g_CueStick->keyboardStroke)
+        return;
+    if ((w & kHoverQball) && m_spinKeys) {
+        std::uint32_t scratch = 0;
+        m_qballControl->hitTest(m_qballControl, &scratch);
+        return;
+    }
     if (g_MouseLeftDown && (w & kDragBits)) {
         if (!(w & kDragButtonBits))
             g_CursorShape = 3;
@@ -417,14 +433,14 @@ void GameScreen::UpdateHover()
     }
     const float mx = g_MousePos.x;
     const float my = g_MousePos.y;
-    if (m_standPatButton && m_standPatButton->Contains(mx, my))
+    if (m_standPatButton && m_standPatButton->HitTest(mx, my))
         n |= kHoverStandPat;
-    if (m_rankingsButton && m_rankingsButton->Contains(mx, my))
+    if (m_rankingsButton && m_rankingsButton->HitTest(mx, my))
         n |= kHoverRankings;
-    if (m_mainButton->Contains(mx, my))
+    if (m_mainButton->HitTest(mx, my))
         n |= kHoverMainButton;
     m_cameraControl->hitTest(m_cameraControl, &n);
-    if (m_chatButton->visible && m_chatButton->Contains(mx, my))
+    if (m_chatButton->HitTest(mx, my))
         n |= kHoverChat;
     if (n & kControlBits)
         n &= ~kTableTargetBits;
@@ -447,10 +463,10 @@ void GameScreen::Draw()
     }
     for (HudButton* b : {m_standPatButton, m_rankingsButton, m_mainButton})
         if (b)
-            b->Draw(force);
+            b->Track(force);
     m_cameraControl->Refresh(force, nullptr);
     if (m_chatButton->visible)
-        m_chatButton->Draw(force);
+        m_chatButton->Track(force);
     // The shown message line, the score icons and the tracked hot zones
     // come with the message lines and the score icons.
     g_HudRedrawAll = 0;

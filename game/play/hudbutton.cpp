@@ -2,91 +2,128 @@
 
 #include "game/core/inputstate.h"
 #include "game/core/pathtests.h"
-#include "game/core/vecmath.h"
+#include "game/play/hotsprite.h"
+#include "game/view/blitters.h"
+#include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
 
-HudButton::HudButton(const char* fileName, bool streamed, std::int32_t px, std::int32_t py, std::int32_t left,
-    std::int32_t top, std::int32_t right, std::int32_t bottom)
+namespace {
+constexpr float kDimmed = 0.45f;
+} // namespace
+
+HudButton::HudButton(std::int32_t px, std::int32_t py, const char* file)
     : x(px)
     , y(py)
-    , rect{left, top, right, bottom}
+    , sprite(new Sprite)
 {
-    picture.Load(fileName, streamed ? 1 : 0);
+    sprite->Load(file);
 }
 
-bool HudButton::Contains(float mouseX, float mouseY) const
+HudButton::~HudButton()
 {
-    const std::int32_t mx = FloatToInt(mouseX);
-    const std::int32_t my = FloatToInt(mouseY);
-    return mx >= rect[0] && mx <= rect[2] && my >= rect[1] && my <= rect[3];
+    sprite->Free();
+    delete sprite;
+    sprite = nullptr;
 }
 
-void HudButton::Track(bool over)
+void HudButton::SetHitRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 {
+    hitRect[0] = x0;
+    hitRect[1] = y0;
+    hitRect[2] = x1;
+    hitRect[3] = y1;
+}
+
+bool HudButton::HitTest(float mouseX, float mouseY) const
+{
+    return visible && static_cast<float>(hitRect[0]) <= mouseX && mouseX <= static_cast<float>(hitRect[2])
+        && static_cast<float>(hitRect[1]) <= mouseY && mouseY <= static_cast<float>(hitRect[3]);
+}
+
+bool HudButton::Update()
+{
+    if (kind == kHudPushButton)
+        return UpdateButton(false);
+    if (kind == kHudToggleButton)
+        return UpdateButton(true);
+    return false;
+}
+
+bool HudButton::UpdateButton(bool toggle)
+{
+    if (!visible) {
+        if (shown)
+            Erase();
+        armed = 0;
+        pressed = 0;
+        return false;
+    }
     const bool leftDown = g_MouseLeftDown != 0;
-    if (over != (m_over != 0))
-        dirty = 1;
-    m_over = over ? 1 : 0;
-    if (!visible || !over) {
-        if (m_down)
-            dirty = 1;
-        m_down = 0;
-        return;
+    const bool hover = HitTest(g_MousePos.x, g_MousePos.y);
+    if (hover) {
+        g_CursorShape = 1;
+        if (!leftDown)
+            armed = 1;
+    } else {
+        armed = 0;
+        pressed = 0;
     }
-    if (leftDown && !m_down) {
-        m_down = 1;
-        dirty = 1;
-    } else if (!leftDown && m_down) {
-        m_down = 0;
-        m_clicked = 1;
+    if (!pressed)
+        pressed = leftDown && armed ? 1 : 0;
+    bool clicked = false;
+    if (!leftDown && pressed) {
+        armed = 0;
+        pressed = 0;
+        PlayControlSound(kSoundControlClick);
         if (toggle)
-            pressed = pressed ? 0 : 1;
-        dirty = 1;
+            toggled = toggled ? 0 : 1;
+        clicked = true;
     }
-}
-
-bool HudButton::TakeClick()
-{
-    const bool clicked = m_clicked != 0;
-    m_clicked = 0;
+    // A push button shows its own three frames; a toggle its frames
+    // table, the on frame while on.
+    const bool on = pressed || (toggle && toggled);
+    const std::int32_t lit = toggle ? frames[on ? 2 : 1] : (pressed ? 2 : 1);
+    const std::int32_t dim = toggle ? frames[on ? 2 : 0] : 0;
+    if (hover) {
+        sprite->Draw(x, y, 1.0f, lit, kBlendNormal, 1);
+        // Restored away behind the pointer: when it leaves, the dimmed
+        // picture is drawn again.
+        dirty = 1;
+        return clicked;
+    }
+    if (dirty) {
+        sprite->Draw(x, y, kDimmed, dim, kBlendNormal, 0);
+        MarkSpriteFramePresent(sprite, x, y, 0);
+        if (covered)
+            MarkSpriteFrameDirty(sprite, 1, x, y, 0);
+        dirty = 0;
+        shown = 1;
+    }
     return clicked;
 }
 
-void HudButton::Draw(bool force)
+void HudButton::Track(bool force)
 {
-    if (!visible)
-        return;
-    // Under another picture it is drawn again every frame, and once more
-    // when that picture has gone (its last frame's restore erased it).
-    const bool covered = shown && SpanRowsOverlap(rect[0], rect[2], rect[1], rect[3], &picture, nullptr);
-    if (covered || m_overlapped)
+    if (force) {
         dirty = 1;
-    m_overlapped = covered ? 1 : 0;
-    if (!(dirty || force))
+        covered = 0;
         return;
-    const std::int32_t frame = (m_down || pressed) ? 2 : (m_over ? 1 : 0);
-    // Every frame covers the same pixels: drawn over the last one.
-    picture.Draw(x, y, 1.0f, frame, 0, 0);
-    MarkSpriteFramePresent(&picture, x, y, frame);
-    shown = 1;
-    dirty = 0;
+    }
+    if (SpanRowsOverlap(hitRect[0], hitRect[2], hitRect[1], hitRect[3], sprite, nullptr)) {
+        if (!covered)
+            MarkSpriteFrameDirty(sprite, 1, x, y, 0);
+        dirty = 1;
+        covered = 1;
+    } else if (covered) {
+        covered = 0;
+        dirty = 1;
+    }
 }
 
 void HudButton::Erase()
 {
-    if (shown)
-        MarkSpriteFrameDirty(&picture, 1, x, y, 0);
+    MarkSpriteFrameDirty(sprite, 1, x, y, 0);
     shown = 0;
-    dirty = 1;
-}
-
-void HudButton::SetVisible(bool show)
-{
-    if (show == (visible != 0))
-        return;
-    if (!show)
-        Erase();
-    visible = show ? 1 : 0;
     dirty = 1;
 }

@@ -1,46 +1,53 @@
 #pragma once
-// The HUD's buttons (main menu, chat, rankings, stand pat). Stand-in until
-// the HUD buttons land: a picture (0 normal, 1 under the mouse, 2 pressed)
-// at a position with a hit rectangle, drawn when asked, and a click taken
-// as a press and release over it.
+// The HUD's simple buttons (main menu, rankings, stand pat, chat): a
+// picture at a position with a hit rectangle, a push or a toggle button,
+// dimmed while the pointer is elsewhere and at full strength under it. Like
+// the hot pool buttons it is drawn once and left standing in the back
+// buffer, drawn again only when hovered, changed, covered by another
+// picture or when the whole view was redrawn.
 
 #include "game/view/sprite.h"
 
 #include <cstdint>
 
+inline constexpr std::uint8_t kHudPushButton = 0;
+inline constexpr std::uint8_t kHudToggleButton = 1;
+
 class HudButton {
 public:
-    HudButton(const char* fileName, bool streamed, std::int32_t x, std::int32_t y, std::int32_t left,
-        std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // The picture loaded from file (not streamed); hidden until the owner
+    // shows it.
+    HudButton(std::int32_t x, std::int32_t y, const char* file);
+    ~HudButton();
+    HudButton(const HudButton&) = delete;
+    HudButton& operator=(const HudButton&) = delete;
 
-    // Whether the mouse (rounded) lies in the hit rectangle, edges included.
-    bool Contains(float mouseX, float mouseY) const;
-    // Per frame with whether the mouse is over it: a press and release
-    // over it is a click.
-    void Track(bool over);
-    // The click since the last call, taken.
-    bool TakeClick();
-    // Draws the button when visible and dirty (or forced).
-    void Draw(bool force);
-    // Erases its picture and asks for a redraw.
+    void SetHitRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t bottom);
+    // Visible and the point within the hit rectangle, edges included.
+    bool HitTest(float mouseX, float mouseY) const;
+    // Once per frame: the mouse, the click and the drawing; true on a click.
+    bool Update();
+    // Once per frame after everything else was drawn: a forced redraw, or
+    // the overlap test against other pictures' present spans.
+    void Track(bool force);
+    // Takes the dimmed picture off the screen; it is drawn again when next
+    // updated.
     void Erase();
-    // Shown or hidden from the next draw: hidden, it is erased; shown
-    // again, drawn.
-    void SetVisible(bool show);
 
-    Sprite picture;
+    std::uint8_t armed = 0;
+    std::uint8_t pressed = 0;
+    std::uint8_t shown = 0;
+    std::uint8_t visible = 0;
+    std::uint8_t dirty = 1;
+    std::uint8_t covered = 0;
+    std::uint8_t toggled = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t rect[4] = {0, 0, 0, 0};
-    std::uint8_t visible = 1;
-    std::uint8_t shown = 0;
-    std::uint8_t dirty = 1;
-    std::uint8_t toggle = 0; // a toggle button keeps its pressed state
-    std::uint8_t pressed = 0;
+    std::int32_t hitRect[4] = {0, 0, 0, 0}; // x0, y0, x1, y1, inclusive
+    std::uint8_t kind = kHudPushButton;
+    Sprite* sprite = nullptr;
+    std::uint16_t frames[3] = {0, 1, 2}; // normal, hover, on or pressed
 
 private:
-    std::uint8_t m_over = 0;
-    std::uint8_t m_down = 0;
-    std::uint8_t m_clicked = 0;
-    std::uint8_t m_overlapped = 0;
+    bool UpdateButton(bool toggle);
 };

@@ -327,7 +327,7 @@ std::int32_t ScanDarkColumn(std::int32_t x, std::int32_t y)
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
         return kNoBrightRow;
     auto bright = [x](std::int32_t row, bool* ok) {
-        const std::uint16_t* p = g_TableBuffer.PixelAddress(x, row);
+        const std::uint16_t* p = g_TableBuffer.LockAt(x, row);
         *ok = p != nullptr;
         bool lit = false;
         if (p) {

@@ -325,3 +325,18 @@ void Sprite::DrawClipped(std::int32_t x, std::int32_t y, std::int32_t left, std:
         BlitFrameClipped(x, y, ClipRect{left, top, right, bottom}, frame, opacity, mode);
     });
 }
+
+bool SpriteFrameHasPixelAt(
+    Sprite& sprite, std::int32_t i, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py)
+{
+    const std::int32_t row = py - y;
+    const std::int32_t column = px - x;
+    if (row < 0 || column < 0)
+        return false;
+    bool hit = false;
+    ForEachSpriteRunUntil(sprite.GetFrame(i), [&](const SpriteRun& run) {
+        hit = hit || (run.row == row && run.x0 <= column && column <= run.x1);
+        return !hit;
+    });
+    return hit;
+}

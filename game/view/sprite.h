@@ -107,6 +107,11 @@ public:
     std::uint8_t m_streamed = 0;
 };
 
+// Whether frame i of the sprite, drawn with its box at (x, y), has a pixel
+// (opaque or translucent) at screen point (px, py).
+bool SpriteFrameHasPixelAt(
+    Sprite& sprite, std::int32_t i, std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py);
+
 // ---- inline ----
 
 template <class Fn> void ForEachSpriteRunUntil(const std::uint8_t* frame, Fn&& fn)

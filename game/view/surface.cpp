@@ -75,7 +75,7 @@ std::uint16_t* SurfaceView::Lock()
     return base;
 }
 
-std::uint16_t* SurfaceView::PixelAddress(std::int32_t x, std::int32_t y)
+std::uint16_t* SurfaceView::LockAt(std::int32_t x, std::int32_t y)
 {
     if (m_kind == kViewMemory) {
         m_locked = 1;

@@ -89,7 +89,7 @@ public:
     // starts at its corner.
     std::uint16_t* Lock();
     // The address of pixel (x, y), locked as by Lock.
-    std::uint16_t* PixelAddress(std::int32_t x, std::int32_t y);
+    std::uint16_t* LockAt(std::int32_t x, std::int32_t y);
     void Unlock();
     // Fills the rectangle (right and bottom exclusive) with colour
     // 0x00BBGGRR; nothing on an unbound view.

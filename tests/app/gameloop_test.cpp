@@ -524,6 +524,9 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
         // Only the loop is counted: not the set-up's drawing, nor the first
         // rack's change of view.
         g_Match.m_state = 0;
+        // A quick tip would be a panel with frames of its own.
+        if (g_GameScreen)
+            g_GameScreen->m_quickTipsPending = 0;
         // The display's set-up chose its own present; the loop's frames
         // are counted instead.
         g_PresentFrame = CountingPresent;

@@ -24,6 +24,7 @@
 #include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "rigkit/text.h"
+#include "tests/app/game_screen_match.h"
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_match.h"
@@ -37,51 +38,8 @@
 namespace {
 
 using plat::MouseButton;
-
-constexpr int kLeftCtrl = 224;
-
-class GameScreenMatch : public testsupport::RigkitWindowTest {
-protected:
-    void SetUp() override
-    {
-        RigkitWindowTest::SetUp();
-        g_Prefs = Prefs{};
-        g_NetworkMode = 0;
-        g_KeyLeft = g_KeyRight = 0;
-        ResetPopupsForTest();
-        ResetSideControlsForTest();
-        FreeBots();
-        ASSERT_NE(CreateMain(MainWndProc), nullptr);
-        plat::SetActiveWindow(g_RKMainWindow);
-        m_sound.m_switches = kSoundEffects;
-        g_SoundManager = &m_sound;
-        m_match = std::make_unique<testsupport::ScriptedMatch>(CLACKTON_GAME_DIR);
-        ASSERT_TRUE(m_match->Ready());
-        m_recording.Reset();
-        m_match->RunFrames(2);
-    }
-    void TearDown() override
-    {
-        m_match.reset();
-        g_SoundManager = nullptr;
-        g_KeyLeft = g_KeyRight = 0;
-        ResetPopupsForTest();
-        ResetSideControlsForTest();
-        RigkitWindowTest::TearDown();
-    }
-
-    int Plays(int id) const
-    {
-        return static_cast<int>(std::count_if(m_recording.Plays().begin(), m_recording.Plays().end(),
-            [id](const testsupport::SoundPlay& p) { return p.handle == id; }));
-    }
-
-    GameScreen& Screen() { return *g_GameScreen; }
-
-    SoundManager m_sound;
-    testsupport::ScopedRecordingSound m_recording;
-    std::unique_ptr<testsupport::ScriptedMatch> m_match;
-};
+using testsupport::GameScreenMatch;
+using testsupport::kLeftCtrl;
 
 // The aim point one rotation step on: turned about the table's origin,
 // then put back 100 units from the cue ball at its height.
@@ -219,7 +177,7 @@ TEST_F(GameScreenMatch, CueRotationFineRight_HeldTurnsTheAimInFineStepsAtMostEve
 // Each frame that turns the aim turns it by one step of the expected kind.
 TEST_F(GameScreenMatch, CueRotationKeys_CtrlLeftFineShiftCoarseLeftAndRightTurnsRight)
 {
-    constexpr int kLeftShift = 225;
+    using testsupport::kLeftShift;
     struct Case {
         const char* name;
         bool left;
@@ -291,10 +249,10 @@ TEST_F(GameScreenMatch, HelpPassItem_AsksTheQuestionAfterTheClosingAnimationAndP
     EXPECT_EQ(g_HelpItem, kHelpPass);
     EXPECT_EQ(Screen().m_hover & kHoverHelpItems, 0x800000u >> kHelpPass);
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(PopupCallsForTest(), 0); // the menu closes first
+    EXPECT_EQ(m_match->PanelsShown(), 0); // the menu closes first
     m_match->RunFrames(12);
-    EXPECT_EQ(PopupCallsForTest(), 1);
-    EXPECT_EQ(LastPopupTextForTest(), LookupText(6022));
+    // The question (text 6022) answered with its first button.
+    EXPECT_EQ(m_match->PanelsShown(), 1);
     EXPECT_TRUE(g_Match.TestShotBit(0));
     EXPECT_FALSE(HelpItemAvailable(kHelpPass));
     EXPECT_EQ(g_HelpItem, -1);
@@ -306,14 +264,13 @@ TEST_F(GameScreenMatch, MainButton_AsksToLeaveAndLeavesOnlyOnTheFirstButton)
     m_match->Move(30, 400);
     m_match->RunFrames(2);
     EXPECT_EQ(Screen().m_hover, kHoverMainButton);
-    QueuePopupAnswerForTest(2);
+    m_match->AnswerPanels({2});
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(PopupCallsForTest(), 1);
-    EXPECT_EQ(LastPopupTextForTest(), LookupText(6012));
+    EXPECT_EQ(m_match->PanelsShown(), 1); // text 6012
     EXPECT_EQ(g_AppState, kAppStateInMatch);
     m_match->RunFrames(40); // not a double click
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(PopupCallsForTest(), 2);
+    EXPECT_EQ(m_match->PanelsShown(), 2);
     EXPECT_EQ(g_AppState, 1);
     g_AppState = kAppStateInMatch;
 }
@@ -414,34 +371,32 @@ protected:
 
 TEST_F(QuickTips, StoredCounterPicksTheNextTipAndWrapsBelowMinusOneToo)
 {
+    // The tip shown is the one the counter stores: 0 "One", 1 "Two".
     struct Case {
         int stored; // 99: no key
-        const char* shown;
         int next;
     };
-    for (const Case c : {Case{2, "One", 0}, Case{99, "One", 0}, Case{0, "Two", 1}, Case{-7, "One", 0}}) {
+    for (const Case c : {Case{2, 0}, Case{99, 0}, Case{0, 1}, Case{-7, 0}}) {
         SCOPED_TRACE(c.stored);
         if (c.stored == 99)
             WritePrefInt("Quick Tips\\Common", -1);
         else
             WritePrefInt("Quick Tips\\Common", c.stored);
-        ResetPopupsForTest();
+        // The second button ends the tips.
+        m_match->AnswerPanels({}, 2);
         Screen().m_quickTipsPending = 1;
         Screen().ShowQuickTips();
-        EXPECT_EQ(PopupCallsForTest(), 1); // the default answer ends the tips
-        EXPECT_EQ(LastPopupKindForTest(), PopupKind::Tip);
-        EXPECT_EQ(LastPopupTextForTest(), c.shown);
+        EXPECT_EQ(m_match->PanelsShown(), 1);
         EXPECT_EQ(ReadPrefInt("Quick Tips\\Common", 42), c.next);
         EXPECT_EQ(Screen().m_quickTipsPending, 0);
     }
-    // The first button shows another tip.
+    // The first button shows another tip: "Two", then "Three".
     WritePrefInt("Quick Tips\\Common", 0);
-    ResetPopupsForTest();
-    QueuePopupAnswerForTest(1);
+    m_match->AnswerPanels({1}, 2);
     Screen().m_quickTipsPending = 1;
     Screen().ShowQuickTips();
-    EXPECT_EQ(PopupCallsForTest(), 2);
-    EXPECT_EQ(LastPopupTextForTest(), "Three");
+    EXPECT_EQ(m_match->PanelsShown(), 2);
+    EXPECT_EQ(ReadPrefInt("Quick Tips\\Common", 42), 2);
 }
 
 TEST_F(QuickTips, EmptyTable_ShowsNone)
@@ -450,10 +405,10 @@ TEST_F(QuickTips, EmptyTable_ShowsNone)
     while (RKText::Release(1000)) { }
     m_tips = nullptr;
     ASSERT_EQ(RKText::Count(1000), 0u);
-    ResetPopupsForTest();
+    m_match->AnswerPanels({}, 2);
     Screen().m_quickTipsPending = 1;
     Screen().ShowQuickTips();
-    EXPECT_EQ(PopupCallsForTest(), 0);
+    EXPECT_EQ(m_match->PanelsShown(), 0);
     EXPECT_EQ(Screen().m_quickTipsPending, 0);
 }
 

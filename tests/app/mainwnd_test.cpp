@@ -1,12 +1,12 @@
 #include "game/app/mainwnd.h"
 
+#include "game/app/frontendsetup.h"
 #include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/netplay/netplay.h"
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
-#include "game/play/popups.h"
 #include "game/shell/shell.h"
 #include "game/view/display.h"
 #include "platform/keys.h"
@@ -15,6 +15,7 @@
 #include "rigkit/text.h"
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/display_state.h"
+#include "tests/support/fake_frontend.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 namespace {
 
 using namespace plat;
+
+// The in-game panels answer from the fake's queue.
+testsupport::FakeFrontEnd* s_popups = nullptr;
 
 constexpr const char* kQuitText = "Leave the table?";
 constexpr const char* kNoWindowText = "A window needs a wider desktop.";
@@ -44,7 +48,7 @@ void ResetGameState()
     g_AppActive = false;
     ResetShellForTest();
     ResetNetCallsForTest();
-    ResetPopupsForTest();
+    s_popups = &testsupport::InstallFakePopups(g_FrontEnd);
     ResetGameKeysForTest();
     ResetMessageBoxesForTest();
     testsupport::ResetDisplayState();
@@ -88,6 +92,7 @@ protected:
         while (RKText::Release(10000)) { }
         RKNameTable::Shutdown();
         ResetGameState();
+        InstallFrontEnd();
         RigkitWindowTest::TearDown();
     }
 
@@ -157,9 +162,9 @@ TEST_P(MainWndAltEnterTest, SwitchesOrExplains)
 
     Send(WM_SYSKEYUP, VK_RETURN);
 
-    EXPECT_EQ(PopupCallsForTest(), c.popups);
+    EXPECT_EQ(s_popups->popups, c.popups);
     if (c.popups) {
-        EXPECT_EQ(LastPopupTextForTest(), kNoWindowText);
+        EXPECT_EQ(s_popups->lastPopupText, kNoWindowText);
     }
     const auto boxes = MessageBoxRecords();
     ASSERT_EQ(static_cast<int>(boxes.size()), c.boxes);

@@ -9,6 +9,7 @@
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/vecmath.h"
+#include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/camera.h"
 #include "game/view/present.h"
@@ -114,6 +115,8 @@ TEST_F(StartFrame, PracticeMatch_FirstFrameShowsClothRailsHolesFloorAndBalls)
         InitVecMathTables();
         const testsupport::ScopedBallsDrawnCount ballsDrawn;
         SetStartGameHookForTest([] {
+            // The first frame is looked at, not a quick tip's panel over it.
+            g_GameScreen->m_quickTipsPending = 0;
             testsupport::ScopedBallsDrawnCount::Reinstall();
             testsupport::ScopedBallsDrawnCount::Reset();
             s_present = g_PresentFrame;

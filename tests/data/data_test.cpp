@@ -9,6 +9,7 @@
 #include "platform/time.h"
 #include "rigkit/anim.h"
 #include "rigkit/bitmap.h"
+#include "rigkit/buffer.h"
 #include "rigkit/byteorder.h"
 #include "rigkit/file.h"
 #include "rigkit/font.h"
@@ -18,6 +19,7 @@
 #include "rigkit/text.h"
 #include "rigkit/volume.h"
 #include "rigkit/window.h"
+#include "tests/rigkit/buffer_image.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/kla_writer.h"
 
@@ -89,17 +91,22 @@ const ExpectedText kExpectedTexts[] = {
     {10026, 2},
     {6001, -1},
     {6002, -1},
+    {6003, -1},
+    {6004, -1},
     {6005, -1},
     {6006, 0},
     {6007, 0},
     {6008, 0},
     {6009, 0},
     {6010, 0},
+    {6011, -1},
     {6012, -1},
     {6013, -1},
     {6014, -1},
     {6029, -1},
     {6030, 0},
+    {6031, -1},
+    {6041, -1},
     {6043, 0},
     // The eight-ball game's rules texts.
     {7001, 0},
@@ -174,6 +181,12 @@ const ExpectedSprite kExpectedSprites[] = {
     {"cursor.kla", 18, 18}, // steady 0, 5, 6, 11 and the transitions between
     {"font001.kla", 256, 256}, // a glyph per character code
     {"font002.kla", 256, 256},
+    // The in-game panels (frame 3) and their button plate.
+    {"generic.kla", 4, 4},
+    {"generictip.kla", 4, 4},
+    {"results.kla", 4, 4},
+    {"genbutton1.kla", 3, 3}, // normal, under the mouse, pressed
+    {"small_deck.kla", 1, 53}, // frame 0: no card
     // The game screen's hot controls and buttons: the frames their
     // handlers show.
     {"qball.kla", 2, 64}, // closed 0, opening to the last
@@ -202,6 +215,8 @@ const ExpectedSprite kExpectedSprites[] = {
     {"ct_red.kla", 1, 1},
     {"ct_green.kla", 1, 1},
     {"ct_blue.kla", 1, 1},
+    {"spinner_up.kla", 4, 4}, // normal, hover, pressed, disabled
+    {"spinner_dn.kla", 4, 4},
 };
 
 int CountStrings(const char* text)
@@ -420,6 +435,54 @@ TEST_F(ProgramFolder, TheMenuFontsLoadAndFitTheirLayouts)
     EXPECT_TRUE(brisk->Delete());
 }
 
+TEST_F(ProgramFolder, ASentenceInBriskInksWhereItsGlyphsAre)
+{
+    RKFont* brisk = RKFont::Load("brisk.rkf");
+    ASSERT_NE(brisk, nullptr);
+    const std::uint32_t background = 0x0008;
+    RKBuffer buffer(560, 50, 16, true);
+    buffer.Clear(0x10000 | background);
+    buffer.SetColor(0x17FFF);
+    buffer.SetFont(brisk);
+    const char sentence[] = "The quick brown fox jumps over the lazy dog.";
+    const int penX = 12;
+    const int penY = 10;
+    buffer.DrawString(sentence, penX, penY);
+    testsupport::DumpBuffer(buffer, "brisk_sentence.png");
+
+    // Every glyph with coverage inks its own box, and nothing is inked
+    // outside the boxes.
+    std::vector<bool> inBox(static_cast<std::size_t>(buffer.m_width * buffer.m_height));
+    int pen = penX;
+    int inked = 0;
+    for (const char* c = sentence; *c; ++c) {
+        const RKGlyph& g = brisk->m_glyphs[static_cast<unsigned char>(*c)];
+        const int left = pen + g.xOffset;
+        const int top = penY + g.yOffset;
+        bool ink = false;
+        bool covered = false;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                ASSERT_LT(left + x, buffer.m_width) << *c;
+                ASSERT_LT(top + y, buffer.m_height) << *c;
+                inBox[static_cast<std::size_t>((top + y) * buffer.m_width + left + x)] = true;
+                covered = covered || brisk->m_data[g.offset + y * g.width + x] != 0;
+                ink = ink || testsupport::PixelAt(buffer, left + x, top + y) != background;
+            }
+        EXPECT_EQ(ink, covered) << "'" << *c << "' at " << pen;
+        inked += covered;
+        pen += g.advance;
+    }
+    EXPECT_GT(inked, 30);
+    for (int y = 0; y < buffer.m_height; ++y)
+        for (int x = 0; x < buffer.m_width; ++x)
+            if (!inBox[static_cast<std::size_t>(y * buffer.m_width + x)]) {
+                ASSERT_EQ(testsupport::PixelAt(buffer, x, y), background) << x << "," << y;
+            }
+    buffer.SetFont(nullptr);
+    EXPECT_TRUE(brisk->Delete());
+}
+
 // Whether a 16-bit bitmap holds pixels of more than one colour.
 bool HasInk(const RKBitmap* b)
 {
@@ -478,6 +541,32 @@ TEST_F(ProgramFolder, TheEightBallGameHoldsItsPicture)
     ASSERT_GE(anim->m_tableCount, 2);
     for (int frame = 0; frame < 2; ++frame)
         EXPECT_TRUE(HasInk(&anim->m_tables[1]->m_bitmaps[frame])) << "read at once, frame " << frame;
+    // Both frames draw: frame 0 at its own place on the screen, frame 1 at
+    // a row's position.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::uint32_t background = 0x0421;
+        RKBuffer screen(800, 600, 16, true);
+        screen.Clear(0x10000 | background);
+        RKBuffer* previous = RKBuffer::SetCurrent(&screen);
+        const int at = frame == 0 ? 0 : 120;
+        EXPECT_TRUE(anim->DrawFrame(frame, at, at, 0));
+        RKBuffer::SetCurrent(previous);
+        testsupport::DumpBuffer(screen, "eightball_frame" + std::to_string(frame) + ".png");
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(anim->GetFrameRect(frame, &x, &y, &w, &h));
+        int ink = 0;
+        int outside = 0;
+        for (int py = 0; py < 600; ++py)
+            for (int px = 0; px < 800; ++px) {
+                const bool inFrame = px >= at + x && px < at + x + w && py >= at + y && py < at + y + h;
+                const bool drawn = testsupport::PixelAt(screen, px, py) != background;
+                ink += inFrame && drawn;
+                outside += !inFrame && drawn;
+            }
+        EXPECT_GT(ink, w * h / 4) << "the picture's ink";
+        EXPECT_EQ(outside, 0);
+    }
     FreeGameCatalogue();
     for (RKResource* r = g_RKResources; r; r = r->m_next) {
         EXPECT_EQ(dynamic_cast<RKAnim*>(r), nullptr);

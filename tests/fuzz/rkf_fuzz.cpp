@@ -1,5 +1,7 @@
 // Damaged fonts: a font that loads (and is smoothed when it asks) measures
-// every character and has every glyph's pixels visited.
+// every character, has every glyph's pixels visited and draws every
+// character, clipped on each side, into a 16-bit and an 8-bit buffer.
+#include "rigkit/buffer.h"
 #include "rigkit/font.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/fuzz/resource_fuzz.h"
@@ -28,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (g.width && g.height)
             for (std::size_t i = 0; i < row * g.height; ++i)
                 sum += font->m_data[start + i];
+    }
+    static RKBuffer deep(64, 48, 16, true);
+    static RKBuffer indexed(64, 48, 8, true);
+    for (RKBuffer* b : {&deep, &indexed}) {
+        b->SetClipRectXYWH(4, 4, 50, 30);
+        for (int x : {-40, 0, 30})
+            for (int y : {-20, 5, 30})
+                font->DrawString(b, all, x, y, -1);
     }
     fuzzsupport::g_resourceSink = sum;
     font->Delete();

@@ -3,6 +3,8 @@
 // pockets.
 #include "game/core/hostservices.h"
 
+#include "game/app/frontendsetup.h"
+
 #include "game/core/balls.h"
 #include "game/core/bots.h"
 #include "game/core/flashes.h"
@@ -15,8 +17,8 @@
 #include "game/core/spotting.h"
 #include "game/netplay/netplay.h"
 #include "game/play/gamescreen.h"
-#include "game/play/popups.h"
 #include "game/view/sprite.h"
+#include "tests/support/fake_frontend.h"
 #include "tests/support/sprite_scene.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/view_helpers.h"
@@ -28,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+// The popups of each test answer from the fake's queue.
+testsupport::FakeFrontEnd* s_popups = nullptr;
 
 // No cushion anywhere: every path reaches its end.
 Vec3 OpenTable(Vec3, Vec3 to)
@@ -62,7 +67,7 @@ protected:
         g_LogicClock = LogicClock{};
         g_MouseLeftDown = 0;
         g_Prefs.Glow = 1;
-        ResetPopupsForTest();
+        s_popups = &testsupport::InstallFakePopups(g_FrontEnd);
         SetCushionTraceForTest(OpenTable);
 
         // Six pockets on a 100 x 50 table; balls in a row along y = 10, the cue
@@ -98,7 +103,7 @@ protected:
         std::memcpy(g_Balls, m_balls, sizeof g_Balls);
         std::memcpy(g_RackPositions, m_places, sizeof g_RackPositions);
         g_Match = m_match;
-        ResetPopupsForTest();
+        InstallFrontEnd();
     }
 
     // The flash now playing becomes an animation of n small frames.
@@ -221,7 +226,7 @@ const CommandCase kCommandCases[] = {
         [] { EXPECT_EQ(g_FlashSprite, nullptr); }},
     {"ExplosionOfNoBallIsIgnored", nullptr, 31, 16, 0, 0, nullptr},
     {"ResetOfNoBallIsIgnored", nullptr, 37, -3, 0, 0, nullptr},
-    {"AskAboutNoPlayerIsNo", nullptr, 15, 0, 9, 0, [] { EXPECT_EQ(PopupCallsForTest(), 0); }},
+    {"AskAboutNoPlayerIsNo", nullptr, 15, 0, 9, 0, [] { EXPECT_EQ(s_popups->popups, 0); }},
     {"EightBallTarget_CallsTheNearestPocket",
         [] {
             g_Match.m_pocketSteps = 2;
@@ -363,14 +368,14 @@ TEST_F(HostFixture, GameMessage_NegativeBBringsTheFoulFlash)
 TEST_F(HostFixture, Questions_AskTheirPlayerAndAnswerTheFirstButton)
 {
     g_Match.m_currentPlayer = 1;
-    QueuePopupAnswerForTest(2);
+    s_popups->answers.push_back(2);
     EXPECT_EQ(HostCommand(kCmdAskShooterRerack, 0, 0), 0);
     EXPECT_EQ(g_AskedPlayer, 2);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Question);
+    EXPECT_EQ(s_popups->lastPopupKind, testsupport::FakePopupKind::Question);
     EXPECT_EQ(HostCommand(kCmdAskNextRerack, 0, 0), 1);
     EXPECT_EQ(g_AskedPlayer, 1);
     EXPECT_EQ(HostCommand(kCmdTellCurrent, 0, 0), 1);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Message);
+    EXPECT_EQ(s_popups->lastPopupKind, testsupport::FakePopupKind::Message);
 }
 
 // Two players of one name: the one at this machine is known by lobby id.
@@ -388,11 +393,11 @@ TEST_F(HostFixture, Questions_InANetworkGameTheAskedPlayerIsKnownByLobbyId)
 
     g_Match.m_currentPlayer = 1;
     HostCommand(kCmdAskShooterRerack, 0, 0);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Info); // waits for the other machine
+    EXPECT_EQ(s_popups->lastPopupKind, testsupport::FakePopupKind::Info); // waits for the other machine
     EXPECT_EQ(HostCommand(kCmdTellCurrent, 0, 0), 0);
     g_Match.m_currentPlayer = 0;
     HostCommand(kCmdAskShooterRerack, 0, 0);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Question);
+    EXPECT_EQ(s_popups->lastPopupKind, testsupport::FakePopupKind::Question);
 
     for (int i = 0; i < kNetPlayerSlotCount; ++i)
         g_NetPlayerSlots[i] = saved[i];

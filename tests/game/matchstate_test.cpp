@@ -17,13 +17,16 @@
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/play/popups.h"
 #include "game/view/sprite.h"
+#include "tests/support/fake_frontend.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The popups of each test answer from the fake's queue.
+testsupport::FakeFrontEnd* s_popups = nullptr;
 
 int s_credits = 0;
 std::int32_t s_pocketUnderMouse = 0;
@@ -66,7 +69,7 @@ protected:
         s_nextPlayerCalls = 0;
         g_FrontEnd.RunCredits = [] { ++s_credits; };
         g_FrontEnd.PocketUnderMouse = [] { return s_pocketUnderMouse; };
-        ResetPopupsForTest();
+        s_popups = &testsupport::InstallFakePopups(g_FrontEnd);
     }
     void TearDown() override
     {
@@ -82,7 +85,6 @@ protected:
         g_AppState = m_appState;
         g_RandomSeed = m_seed;
         g_Match = m_match;
-        ResetPopupsForTest();
     }
 
     static void MakeComputerPlayer(int player)
@@ -133,13 +135,13 @@ TEST_F(MatchStateTest, RackWon_PopupWaitsForTheFlashThenRacksAgain)
     g_FlashSprite->m_frameCount = 10;
     UpdateMatch(g_Match);
     UpdateMatch(g_Match);
-    EXPECT_EQ(PopupCallsForTest(), 0);
+    EXPECT_EQ(s_popups->popups, 0);
     EXPECT_EQ(g_Match.m_state, kStateRackWon);
 
     PlayFlashOut(10);
     UpdateMatch(g_Match);
-    EXPECT_EQ(PopupCallsForTest(), 1);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Question);
+    EXPECT_EQ(s_popups->popups, 1);
+    EXPECT_EQ(s_popups->lastPopupKind, testsupport::FakePopupKind::Question);
     EXPECT_EQ(g_Match.m_state, kStateNewRack);
 
     UpdateMatch(g_Match); // racks
@@ -152,7 +154,7 @@ TEST_F(MatchStateTest, RackWon_LocalNoLeavesTheMatch)
 {
     HostCommand(kCmdRackWon, 0, -1);
     FreeFlashSprite();
-    QueuePopupAnswerForTest(2);
+    s_popups->answers.push_back(2);
     UpdateMatch(g_Match);
     EXPECT_EQ(g_AppState, 1);
     EXPECT_EQ(g_Match.m_state, 0);
@@ -162,9 +164,9 @@ TEST_F(MatchStateTest, RackOver_ResultsPopupThenTheMenu)
 {
     HostCommand(kCmdRackOver, 1, 0);
     FreeFlashSprite();
-    QueuePopupAnswerForTest(3);
+    s_popups->answers.push_back(3);
     UpdateMatch(g_Match);
-    EXPECT_EQ(LastPopupKindForTest(), PopupKind::Results);
+    EXPECT_EQ(s_popups->lastPopupKind, testsupport::FakePopupKind::Results);
     EXPECT_EQ(g_AppState, 1);
     EXPECT_EQ(s_credits, 0);
 }
@@ -186,7 +188,7 @@ TEST_F(MatchStateTest, AttractDemo_NeverAPopup_CreditsOneInTen)
         UpdateMatch(g_Match);
         EXPECT_EQ(g_AppState, 1);
     }
-    EXPECT_EQ(PopupCallsForTest(), 0);
+    EXPECT_EQ(s_popups->popups, 0);
     EXPECT_EQ(s_credits, expectedCredits);
     EXPECT_GT(expectedCredits, 0);
     EXPECT_LT(expectedCredits, 30);

@@ -1,14 +1,21 @@
 #include "rigkit/anim.h"
 
 #include "rigkit/bitmap.h"
+#include "rigkit/buffer.h"
+#include "rigkit/byteorder.h"
 #include "rigkit/lasterror.h"
+#include "rigkit/palette.h"
+#include "tests/rigkit/buffer_image.h"
 #include "tests/rigkit/resource_dir.h"
 #include "tools/lib/bfile_writer.h"
 #include "tools/lib/bitmap_writer.h"
+#include "tools/lib/image.h"
 #include "tools/lib/rka_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,7 +235,7 @@ TEST_F(AnimTest, ListWithoutAnEnd_StopsAtTheEndOfTheCommandWords)
     anim->Preload(2);
     EXPECT_EQ(anim->m_tables[1]->m_bitmaps[2].pixels, nullptr) << "a command cut by the end does not run";
     EXPECT_NE(anim->m_tables[1]->m_bitmaps[3].pixels, nullptr);
-    EXPECT_FALSE(anim->DrawFrame(2, 0, 0, 3));
+    EXPECT_TRUE(anim->DrawFrame(2, 0, 0, 3)) << "drawn up to the end of the words";
     EXPECT_TRUE(anim->Delete());
 }
 
@@ -295,7 +302,9 @@ public:
         m_tags = &m_noTag;
         m_frameCount = m_recordCount = 1;
         m_commandsEnd = m_words.data() + m_words.size();
+        m_previous = RKBuffer::SetCurrent(&m_buffer);
     }
+    ~RecordingAnim() override { RKBuffer::SetCurrent(m_previous); }
     void Draw(const RKBitmap* bitmap, int x, int y, int flags) override
     {
         m_calls.push_back("bitmap " + std::to_string(bitmap->width) + " at " + std::to_string(x) + ","
@@ -308,14 +317,16 @@ public:
     }
     void DrawRect(const std::int32_t* r) override
     {
-        m_calls.push_back(std::string(m_drawFilled ? "fill " : "rect ") + std::to_string(r[0]) + ","
+        const RKBuffer& b = *g_RKCurrentBuffer;
+        m_calls.push_back(std::string(b.m_flags & RKB_FILLED ? "fill " : "rect ") + std::to_string(r[0]) + ","
             + std::to_string(r[1]) + " " + std::to_string(r[2]) + "x" + std::to_string(r[3]) + " colour "
-            + std::to_string(m_drawColour));
+            + std::to_string(b.m_colour));
     }
     void DrawLine(const std::int32_t* l) override
     {
         m_calls.push_back("line " + std::to_string(l[0]) + "," + std::to_string(l[1]) + " "
-            + std::to_string(l[2]) + "," + std::to_string(l[3]));
+            + std::to_string(l[2]) + "," + std::to_string(l[3]) + " colour "
+            + std::to_string(g_RKCurrentBuffer->m_colour));
     }
     void PlaySound(int sound, int priority, int flags, int pan, int volume, int frequency) override
     {
@@ -326,11 +337,14 @@ public:
     void StopSound(int sound) override { m_calls.push_back("stop " + std::to_string(sound)); }
 
     std::vector<std::string> m_calls;
+    // An 8-bit buffer without palette keeps the commands' colours as given.
+    RKBuffer m_buffer{8, 8, 8, false};
 
 private:
     std::vector<std::int16_t> m_words;
     RKAnimFrame m_frame;
     RKAnimTag m_noTag;
+    RKBuffer* m_previous = nullptr;
 };
 
 std::vector<std::int16_t> Joined(std::initializer_list<std::vector<std::int16_t>> parts)
@@ -361,6 +375,13 @@ TEST(AnimCommands, FilledRectangleOutlinedOnlyWhenItsOutlineDiffers)
     EXPECT_EQ(anim.m_calls,
         (std::vector<std::string>{
             "fill 11,22 3x4 colour 31", "fill 11,22 3x4 colour 992", "rect 11,22 3x4 colour 31"}));
+    EXPECT_EQ(anim.m_buffer.m_flags & RKB_FILLED, 0u) << "the buffer's fill flag comes back";
+    EXPECT_EQ(anim.m_buffer.m_colour, 0u) << "and its colour";
+    anim.m_buffer.SetFlags(RKB_FILLED);
+    anim.m_buffer.SetColor(3);
+    anim.RunCommands(anim.m_frames[0], 10, 20, 0);
+    EXPECT_EQ(anim.m_buffer.m_flags & RKB_FILLED, RKB_FILLED);
+    EXPECT_EQ(anim.m_buffer.m_colour, 3u);
 }
 
 TEST(AnimCommands, LinesMirrorTheirEndsAndSoundsPlay)
@@ -370,7 +391,7 @@ TEST(AnimCommands, LinesMirrorTheirEndsAndSoundsPlay)
             writers::RkaStopSound(3001), {7, 1, 2, 3, 4, 5}, writers::RkaSound(3003)}));
     anim.RunCommands(anim.m_frames[0], 0, 0, 3);
     EXPECT_EQ(anim.m_calls,
-        (std::vector<std::string>{"line 39,28 29,18", "play 3001 1 0 0 -1 0", "play 3002 4 2 0 -1 0",
+        (std::vector<std::string>{"line 39,28 29,18 colour 7", "play 3001 1 0 0 -1 0", "play 3002 4 2 0 -1 0",
             "stop 3001", "play 3003 1 0 0 -1 0"}));
 }
 
@@ -397,6 +418,175 @@ TEST_F(AnimTest, BitmapCommands_MirroredFlagsCombinedScaledAndRangeChecked)
     anim.m_tables = nullptr;
     anim.m_tableCount = 0;
     EXPECT_TRUE(table->Delete());
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::PixelAt;
+
+constexpr std::uint16_t kRed = 0x7C00;
+constexpr std::uint16_t kGreen = 0x03E0;
+constexpr std::uint16_t kBlue = 0x001F;
+constexpr std::uint16_t kGrey = 0x4210;
+constexpr std::uint16_t kWhite = 0x7FFF;
+
+// A 16-bit buffer filled with white.
+std::unique_ptr<RKBuffer> WhiteBuffer(int width, int height)
+{
+    auto b = std::make_unique<RKBuffer>(width, height, 16, true);
+    b->Clear(0x10000 | kWhite);
+    return b;
+}
+
+class AnimDrawTest : public AnimTest {
+protected:
+    void SetUp() override
+    {
+        AnimTest::SetUp();
+        // One 16-bit bitmap of 2 x 2 pixels: red, green over blue, grey.
+        writers::BitmapFile file;
+        writers::BitmapPicture p{2, 2, {}};
+        for (std::uint16_t v : {kRed, kGreen, kBlue, kGrey})
+            p.pixels.insert(
+                p.pixels.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+        file.bitmaps = {p};
+        ASSERT_TRUE(writers::WriteBitmapFile(HostPath("quad.rkb"), file));
+    }
+    void TearDown() override
+    {
+        RKBuffer::SetCurrent(&g_RKNullBuffer);
+        AnimTest::TearDown();
+    }
+};
+
+TEST_F(AnimDrawTest, WriterMadeFrames_DrawTheirBitmapsRectanglesAndLines)
+{
+    // Frame 0 at (10, 5) in a 100 x 60 animation: the bitmap at (2, 3) and a
+    // filled rectangle; frame 1 the bitmap mirrored both ways and a line.
+    writers::RkaFile file;
+    file.width = 100;
+    file.height = 60;
+    writers::RkaFrame a{10, 5, 40, 20, writers::RkaBitmap(1, 0, 2, 3, 0)};
+    writers::Append(a.commands, writers::RkaRect(20, 0, 5, 4, 7, 7, true));
+    writers::RkaFrame b{0, 0, 100, 60, writers::RkaBitmap(1, 0, 0, 0, 3)};
+    writers::Append(b.commands, writers::RkaLine(0, 59, 99, 59, 7));
+    file.frames = {a, b};
+    file.bitmapFiles = {{1, "quad.rkb"}};
+    RKAnim* anim = Write("drawn.rka", file);
+    ASSERT_NE(anim, nullptr);
+
+    auto buffer = WhiteBuffer(120, 80);
+    buffer->SetColor(0x10000 | kGreen);
+    RKBuffer::SetCurrent(buffer.get());
+    ASSERT_TRUE(anim->DrawFrame(0, 5, 5, 0));
+    ASSERT_TRUE(anim->DrawFrame(1, 10, 10, 0));
+    testsupport::DumpBuffer(*buffer, "anim_frames.png");
+    struct Probe {
+        int x;
+        int y;
+        std::uint32_t pixel;
+    };
+    // Indexes become black in a 16-bit buffer (through the default palette).
+    const Probe probes[] = {
+        {17, 13, kRed}, {18, 13, kGreen}, {17, 14, kBlue}, {18, 14, kGrey}, // frame 0's bitmap
+        {16, 13, kWhite}, {19, 14, kWhite}, {35, 10, 0}, {39, 13, 0}, {34, 10, kWhite}, {40, 10, kWhite},
+        {35, 14, kWhite}, // its rectangle
+        {10, 10, kGrey}, {11, 10, kBlue}, {10, 11, kGreen}, {11, 11, kRed}, // frame 1's, turned
+        {10, 69, 0}, {109, 69, 0}, {110, 69, kWhite}, {10, 68, kWhite}, // its line
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelAt(*buffer, p.x, p.y), p.pixel) << p.x << "," << p.y;
+    EXPECT_EQ(buffer->m_colour, 0x10000u | kGreen) << "the buffer's colour comes back";
+    EXPECT_EQ(buffer->m_flags & RKB_FILLED, 0u);
+    RKBuffer::SetCurrent(&g_RKNullBuffer);
+    EXPECT_TRUE(anim->DrawFrame(0, 5, 5, 0)) << "into the null buffer: nothing, and no harm";
+    EXPECT_TRUE(anim->Delete());
+}
+
+TEST_F(AnimDrawTest, Version1001_DrawFlags1DrawAs2)
+{
+    writers::RkaFile file;
+    file.version = 1001;
+    file.width = 10;
+    file.height = 10;
+    file.frames = {{0, 0, 10, 10, writers::RkaBitmap(1, 0, 0, 0, 1)}};
+    file.bitmapFiles = {{1, "quad.rkb"}};
+    RKAnim* anim = Write("old.rka", file);
+    ASSERT_NE(anim, nullptr);
+    auto buffer = WhiteBuffer(10, 10);
+    RKBuffer::SetCurrent(buffer.get());
+    ASSERT_TRUE(anim->DrawFrame(0, 0, 0, 0));
+    // Top-bottom: blue, grey over red, green.
+    EXPECT_EQ(PixelAt(*buffer, 0, 0), kBlue);
+    EXPECT_EQ(PixelAt(*buffer, 1, 0), kGrey);
+    EXPECT_EQ(PixelAt(*buffer, 0, 1), kRed);
+    EXPECT_TRUE(anim->Delete());
+}
+
+// An 8-bit buffer with a palette keeps the commands' colour indexes.
+std::unique_ptr<RKBuffer> IndexBuffer(int width, int height)
+{
+    auto b = std::make_unique<RKBuffer>(width, height, 8, true);
+    b->Clear(0);
+    return b;
+}
+
+TEST_F(AnimDrawTest, MirroredFrame_DrawsFromTheFarSide)
+{
+    // A frame at x 20, 50 wide, in an animation 200 wide.
+    writers::RkaFile file;
+    file.width = 200;
+    file.height = 20;
+    file.frames = {{20, 0, 50, 10, writers::RkaRect(0, 0, 50, 10, 9, 9, true)}};
+    RKAnim* anim = Write("wide.rka", file);
+    ASSERT_NE(anim, nullptr);
+    for (int flags : {0, 1}) {
+        SCOPED_TRACE(flags);
+        auto buffer = IndexBuffer(200, 20);
+        RKBuffer::SetCurrent(buffer.get());
+        ASSERT_TRUE(anim->DrawFrame(0, 0, 0, flags));
+        const int from = flags ? 130 : 20;
+        EXPECT_EQ(PixelAt(*buffer, from - 1, 5), 0u);
+        EXPECT_EQ(PixelAt(*buffer, from, 5), 9u);
+        EXPECT_EQ(PixelAt(*buffer, from + 49, 5), 9u);
+        EXPECT_EQ(PixelAt(*buffer, from + 50, 5), 0u);
+    }
+    EXPECT_TRUE(anim->Delete());
+}
+
+// Counts the rectangles handed to the buffer.
+class CountingAnim : public RecordingAnim {
+public:
+    using RecordingAnim::RecordingAnim;
+    void DrawRect(const std::int32_t* r) override
+    {
+        ++m_rects;
+        RKAnim::DrawRect(r);
+    }
+    int m_rects = 0;
+};
+
+TEST_F(AnimDrawTest, FilledRectangle_OutlinedAgainOnlyWhenItsOutlineDiffers)
+{
+    struct Case {
+        int outline;
+        int rects;
+        std::uint32_t edge;
+    };
+    for (const Case& c : {Case{9, 1, 9}, Case{4, 2, 4}}) {
+        SCOPED_TRACE(c.outline);
+        CountingAnim anim(20, 20, {0, 0, 20, 20, nullptr}, writers::RkaRect(2, 2, 6, 5, c.outline, 9, true));
+        auto buffer = IndexBuffer(20, 20);
+        RKBuffer::SetCurrent(buffer.get());
+        anim.RunCommands(anim.m_frames[0], 0, 0, 0);
+        EXPECT_EQ(anim.m_rects, c.rects);
+        EXPECT_EQ(PixelAt(*buffer, 2, 2), c.edge);
+        EXPECT_EQ(PixelAt(*buffer, 7, 6), c.edge);
+        EXPECT_EQ(PixelAt(*buffer, 4, 4), 9u) << "the fill inside";
+        EXPECT_EQ(PixelAt(*buffer, 8, 4), 0u);
+    }
 }
 
 } // namespace

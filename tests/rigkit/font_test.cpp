@@ -1,10 +1,16 @@
 #include "rigkit/font.h"
 
+#include "rigkit/buffer.h"
+#include "rigkit/byteorder.h"
+#include "rigkit/memory.h"
+#include "rigkit/palette.h"
+#include "tests/rigkit/buffer_image.h"
 #include "tests/rigkit/resource_dir.h"
 #include "tools/lib/rkf_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -173,9 +179,27 @@ TEST_F(FontTest, Smooth_OneBitFontBecomesCoverageAtAnEighth)
     EXPECT_TRUE(tiny->Delete());
 }
 
+// The library's colour cache as the program starts: none, against an
+// all-black font palette; given back so at the end.
+struct FreshColourCache {
+    FreshColourCache() { Reset(); }
+    ~FreshColourCache() { Reset(); }
+    static void Reset()
+    {
+        RKFree(g_RKFontColourCache.entries);
+        g_RKFontColourCache = {};
+        g_RKFontPalette.Init(nullptr, false);
+    }
+};
+
 TEST_F(FontTest, ColourCache_MadeOnce)
 {
+    const FreshColourCache fresh;
+    RKFont::PrepareColourCache(nullptr, 0);
+    ASSERT_NE(g_RKFontColourCache.entries, nullptr);
+    EXPECT_FALSE(g_RKFontColourCache.complete) << "state 0 fills nothing";
     RKFont::PrepareColourCache(nullptr, 1);
+    EXPECT_TRUE(g_RKFontColourCache.complete);
     ASSERT_NE(g_RKFontColourCache.entries, nullptr);
     EXPECT_EQ(g_RKFontColourCache.state, 1);
     RKFontCacheEntry* made = g_RKFontColourCache.entries;
@@ -203,6 +227,185 @@ TEST_F(FontTest, DejaVuFont_RoundTripsThroughTheReader)
     EXPECT_GT(font->m_glyphs[0xE9].width, 0) << "Windows-1252 e acute";
     EXPECT_GT(font->m_glyphs[0x80].width, 0) << "the euro sign";
     EXPECT_TRUE(font->Delete());
+}
+
+using testsupport::PixelAt;
+
+// A 16-bit buffer filled with a 5-5-5 colour, drawing in another.
+std::unique_ptr<RKBuffer> Buffer16(int width, int height, std::uint16_t background, std::uint16_t ink)
+{
+    auto b = std::make_unique<RKBuffer>(width, height, 16, true);
+    b->Clear(0x10000 | background);
+    b->SetColor(0x10000 | ink);
+    return b;
+}
+
+// One coverage glyph 'A' of the given row, at y offset 14, and glyph 0's
+// cell height 11.
+writers::RkfFont RowFont(std::vector<std::uint8_t> row)
+{
+    writers::RkfFont font;
+    font.glyphs[0].cellHeight = 11;
+    RKGlyph& a = font.glyphs['A'];
+    a.yOffset = 14;
+    a.width = static_cast<std::uint16_t>(row.size());
+    a.height = 1;
+    a.advance = static_cast<std::uint16_t>(row.size() + 1);
+    font.data = std::move(row);
+    return font;
+}
+
+bool AnyInk(const RKBuffer& b, std::uint32_t background)
+{
+    for (int y = 0; y < b.m_height; ++y)
+        for (int x = 0; x < b.m_width; ++x)
+            if (PixelAt(b, x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(FontTest, DrawString_LineAboveTheClipDrawsNothing)
+{
+    RKFont* font = Write("row.rkf", RowFont({255, 255}));
+    ASSERT_NE(font, nullptr);
+    // y + glyph 0's cell height below the clip's top: the line is left out
+    // whole, though the glyph itself would reach into the clip.
+    struct Case {
+        int y;
+        bool ink;
+    };
+    for (const Case& c : {Case{8, false}, Case{9, true}}) {
+        SCOPED_TRACE(c.y);
+        auto b = Buffer16(40, 40, 0, 0x7FFF);
+        b->SetClipRectXYWH(0, 20, 40, 20);
+        font->DrawString(b.get(), "A", 5, c.y, -1);
+        EXPECT_EQ(AnyInk(*b, 0), c.ink);
+        if (c.ink) {
+            EXPECT_EQ(PixelAt(*b, 5, c.y + 14), 0x7FFFu);
+        }
+    }
+    EXPECT_TRUE(font->Delete());
+}
+
+TEST_F(FontTest, DrawString_CoverageBlendsEachFieldInto16Bits)
+{
+    RKFont* font = Write("blend.rkf", RowFont({0, 128, 254, 255}));
+    ASSERT_NE(font, nullptr);
+    struct Case {
+        std::uint16_t background;
+        std::uint16_t ink;
+        std::uint32_t pixels[4];
+    };
+    const Case cases[] = {
+        // White over black: (31 x 128) >> 8 = 15 in every field.
+        {0x0000, 0x7FFF, {0x0000, 15u << 10 | 15u << 5 | 15u, 30u << 10 | 30u << 5 | 30u, 0x7FFF}},
+        {0x001F, 0x7C00, {0x001F, 15u << 10 | 15u, 30u << 10, 0x7C00}},
+    };
+    for (const Case& c : cases) {
+        auto b = Buffer16(8, 20, c.background, c.ink);
+        RKBuffer::SetCurrent(b.get());
+        font->DrawString(nullptr, "A", 2, 0, -1);
+        RKBuffer::SetCurrent(&g_RKNullBuffer);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(PixelAt(*b, 2 + i, 14), c.pixels[i]) << c.ink << " coverage at " << i;
+        EXPECT_EQ(PixelAt(*b, 1, 14), c.background);
+        EXPECT_EQ(PixelAt(*b, 2, 13), c.background);
+    }
+    EXPECT_TRUE(font->Delete());
+}
+
+// A 1-bit font: 'A' 40 wide (two words a row) with ink at columns 0, 31, 32
+// and 33 of row 0 and 39 of row 1; 'B' 4 wide, advance 10.
+writers::RkfFont OneBitGlyphs()
+{
+    writers::RkfFont font;
+    font.flags = 0;
+    font.glyphs[0].cellHeight = 8;
+    RKGlyph& a = font.glyphs['A'];
+    a = {0, 0, 1, 40, 2, 42, 8};
+    RKGlyph& b = font.glyphs['B'];
+    b = {4, 0, 1, 4, 1, 10, 8};
+    for (std::uint32_t word : {0x80000001u, 0xC0000000u, 0u, 0x01000000u, 0xF0000000u}) {
+        std::uint8_t bytes[4];
+        RKStoreU32(bytes, word);
+        font.data.insert(font.data.end(), bytes, bytes + 4);
+    }
+    return font;
+}
+
+TEST_F(FontTest, DrawString_OneBitGlyphsClippedOnTheLeftAcrossWords)
+{
+    RKFont* font = Write("bits.rkf", OneBitGlyphs());
+    ASSERT_NE(font, nullptr);
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        RKBuffer b(60, 10, bits, true);
+        b.Clear(0);
+        b.SetColor(bits == 8 ? 6 : 0x10000 | 0x1234);
+        const std::uint32_t ink = bits == 8 ? 6 : 0x1234;
+        b.SetClipRectXYWH(31, 0, 29, 10);
+        // B lies wholly left of the clip and is passed over with its advance.
+        font->DrawString(&b, "BA", -10, 2, -1);
+        for (int x = 0; x < 60; ++x) {
+            const bool inkAt = x == 31 || x == 32 || x == 33;
+            EXPECT_EQ(PixelAt(b, x, 3), inkAt ? ink : 0u) << x;
+            EXPECT_EQ(PixelAt(b, x, 4), x == 39 ? ink : 0u) << x;
+        }
+        b.Clear(0);
+        font->DrawString(&b, "BA", -10, 2, 1);
+        EXPECT_FALSE(AnyInk(b, 0)) << "B was the one character counted";
+    }
+    EXPECT_TRUE(font->Delete());
+}
+
+TEST_F(FontTest, DrawString_CoverageInto8BitsThroughTheColourCache)
+{
+    const FreshColourCache fresh;
+
+    RKFont* font = Write("grey.rkf", RowFont({128, 255}));
+    ASSERT_NE(font, nullptr);
+    RKBuffer b(20, 20, 8, true);
+    ASSERT_NE(b.m_palette, nullptr);
+    std::uint32_t entries[256] = {};
+    entries[12] = 0xFFFFFF; // the ink, white
+    entries[20] = 0x808080; // grey
+    b.m_palette->InitFromEntries(entries, 0, 256);
+    b.Clear(0);
+    b.SetColor(12);
+    font->DrawString(&b, "A", 0, 0, -1);
+    EXPECT_EQ(PixelAt(b, 0, 14), 20u) << "half white over black is nearest the grey";
+    EXPECT_EQ(PixelAt(b, 1, 14), 12u) << "full coverage writes the ink";
+    ASSERT_NE(g_RKFontColourCache.entries, nullptr);
+    EXPECT_TRUE(g_RKFontColourCache.complete);
+    EXPECT_TRUE(g_RKFontPalette.Equals(*b.m_palette));
+
+    // The grey turns red and another grey comes: the keys that found 20 are
+    // worked out again.
+    entries[20] = 0x0000C8;
+    entries[30] = 0x787878;
+    b.m_palette->InitFromEntries(entries, 0, 256);
+    font->DrawString(&b, "A", 0, 2, -1);
+    EXPECT_EQ(PixelAt(b, 0, 16), 30u);
+    EXPECT_TRUE(g_RKFontPalette.Equals(*b.m_palette));
+    EXPECT_TRUE(font->Delete());
+}
+
+TEST_F(FontTest, BuffersDrawThroughTheirFontUntilItIsDeleted)
+{
+    RKFont* font = Write("row.rkf", RowFont({255}));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(RKFont::Load("row.rkf"), font);
+    auto a = Buffer16(10, 20, 0, 0x7FFF);
+    auto b = Buffer16(10, 20, 0, 0x7FFF);
+    a->SetFont(font);
+    b->SetFont(font);
+    a->DrawString("A", 3, 0);
+    EXPECT_EQ(PixelAt(*a, 3, 14), 0x7FFFu);
+    EXPECT_FALSE(font->Delete());
+    EXPECT_EQ(a->m_font, font) << "still loaded once";
+    EXPECT_TRUE(font->Delete());
+    EXPECT_EQ(a->m_font, nullptr);
+    EXPECT_EQ(b->m_font, nullptr);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "platform/display.h"
+#include "platform/hostfs.h"
 #include "platform/path.h"
 #include "rigkit/button.h"
 #include "rigkit/editbutton.h"
@@ -7,11 +9,14 @@
 #include "tests/rigkit/menu_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/bfile_writer.h"
+#include "tools/lib/button_art.h"
 #include "tools/lib/interface_compiler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +76,6 @@ protected:
         Later();
         Click(x, y);
     }
-
-    testsupport::TempDir m_dir;
 };
 
 InterfaceLayout Layout(std::vector<InterfaceButton> buttons)
@@ -85,13 +88,15 @@ InterfaceLayout Layout(std::vector<InterfaceButton> buttons)
 
 TEST_F(InterfaceTest, Load_GivesGroupsOfAHundred)
 {
+    WriteButtons({{1, 1}});
     const std::string path = Write(Layout({Button(0, 1, 40, 100), Button(1, 2, 200, 140, 100, 40)}));
     RKInterface first;
     RKInterface second;
     EXPECT_EQ(first.Load(path.c_str(), 0), 100u);
     const std::string other = Write(Layout({Button(0, 3, 0, 0)}), "other.rki");
     EXPECT_EQ(second.Load(other.c_str(), 0), 200u);
-    EXPECT_EQ(first.m_anim, &m_anim);
+    ASSERT_NE(first.m_anim, nullptr);
+    EXPECT_EQ(second.m_anim, first.m_anim) << "one animation, shared by name";
     RKIButton* b = RKFindButton(2);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->m_group, 100u);
@@ -104,7 +109,8 @@ TEST_F(InterfaceTest, Load_GivesGroupsOfAHundred)
 
     second.Unload();
     EXPECT_EQ(RKFindButton(3), nullptr);
-    EXPECT_EQ(m_anim.released, 1);
+    EXPECT_EQ(second.m_anim, nullptr);
+    EXPECT_EQ(RKResource::Find("buttons.rka"), first.m_anim) << "the first still holds it";
     RKInterface third;
     EXPECT_EQ(third.Load(other.c_str(), 0), 200u) << "the last group's ids came back";
 
@@ -113,6 +119,10 @@ TEST_F(InterfaceTest, Load_GivesGroupsOfAHundred)
     EXPECT_EQ(RKFindButton(1)->m_buffer, &other16);
     EXPECT_EQ(first.SetGroup(500), 100u);
     EXPECT_EQ(RKFindButton(1)->m_group, 500u);
+
+    first.Unload();
+    third.Unload();
+    EXPECT_EQ(RKResource::Find("buttons.rka"), nullptr) << "the last interface released it";
 }
 
 TEST_F(InterfaceTest, LoadToOrigin_MovesTheButtonsToTheBoxCorner)
@@ -211,7 +221,7 @@ TEST_F(InterfaceTest, OldRecordsAndEditButtons_ReadWhole)
 
 TEST_F(InterfaceTest, UserButtonStepEveryFrame_CyclesItsTagAndDrawsOncePerStep)
 {
-    m_anim.tags[1] = {10, 4};
+    WriteButtons({{9, 10}, {1, 4}});
     InterfaceButton b = Button(0, 1, 500, 500, 50, 50, 1);
     b.flags = RKHF_EVERY_FRAME;
     RKInterface iface;
@@ -219,19 +229,19 @@ TEST_F(InterfaceTest, UserButtonStepEveryFrame_CyclesItsTagAndDrawsOncePerStep)
     RKIButton* button = RKFindButton(1);
     EXPECT_EQ(button->m_frame, 10u);
     std::vector<std::uint32_t> frames;
+    std::vector<int> shown;
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Frame(), 1);
         frames.push_back(button->m_frame);
+        shown.push_back(FaceAt(505, 505));
     }
     EXPECT_EQ(frames, (std::vector<std::uint32_t>{11, 12, 13, 10, 11}));
-    ASSERT_EQ(m_anim.drawn.size(), 5u);
-    EXPECT_EQ(m_anim.drawn[3].frame, 10);
-    EXPECT_EQ(m_anim.drawn.back().buffer, m_buffer.get());
+    EXPECT_EQ(shown, (std::vector<int>{11, 12, 13, 10, 11})) << "each step drawn on the window's buffer";
 }
 
 TEST_F(InterfaceTest, DefaultPush_PressedInsideReleasedOutside_SendsNothing)
 {
-    m_anim.tags[1] = {20, 3};
+    WriteButtons({{9, 20}, {1, 3}});
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({Button(1, 1, 100, 100, 100, 40, 1)})).c_str(), 0), 100u);
     RKIButton* button = RKFindButton(1);
@@ -261,7 +271,7 @@ TEST_F(InterfaceTest, DefaultPush_PressedInsideReleasedOutside_SendsNothing)
 
 TEST_F(InterfaceTest, Toggle_SwitchedOnReachesItsLastFrameAndNotifiesOnce)
 {
-    m_anim.tags[2] = {30, 5};
+    WriteButtons({{9, 30}, {2, 5}});
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({Button(3, 2, 100, 100, 100, 40, 2)})).c_str(), 0), 100u);
     RKIButton* button = RKFindButton(2);
@@ -285,7 +295,7 @@ TEST_F(InterfaceTest, Toggle_SwitchedOnReachesItsLastFrameAndNotifiesOnce)
 
 TEST_F(InterfaceTest, AutoRepeatHeldDown_NotifiesAtEveryEndOfItsAnimation)
 {
-    m_anim.tags[3] = {40, 4};
+    WriteButtons({{9, 40}, {3, 4}});
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({Button(5, 3, 100, 100, 100, 40, 3)})).c_str(), 0), 100u);
     Frame();
@@ -307,7 +317,7 @@ TEST_F(InterfaceTest, AutoRepeatHeldDown_NotifiesAtEveryEndOfItsAnimation)
 
 TEST_F(InterfaceTest, MoveWithoutPicture_MovesOnlyTheClickableRectangle)
 {
-    m_anim.tags[1] = {0, 1};
+    WriteButtons({{1, 1}});
     InterfaceButton b = Button(0, 1, 100, 100, 50, 50, 1);
     b.offsetX = 5;
     RKInterface iface;
@@ -320,8 +330,8 @@ TEST_F(InterfaceTest, MoveWithoutPicture_MovesOnlyTheClickableRectangle)
     ASSERT_TRUE(RKGetButtonRect(1, &r));
     EXPECT_EQ(r.m_x, 105) << "the picture stays";
     Frame();
-    ASSERT_FALSE(m_anim.drawn.empty());
-    EXPECT_EQ(m_anim.drawn.back().x, 105);
+    EXPECT_EQ(FaceAt(106, 105), 0);
+    EXPECT_EQ(FaceAt(117, 105), -1) << "drawn at 105, not at 110";
 
     button->m_tag = 0;
     ASSERT_TRUE(RKGetButtonRect(1, &r));
@@ -331,7 +341,7 @@ TEST_F(InterfaceTest, MoveWithoutPicture_MovesOnlyTheClickableRectangle)
 
 TEST_F(InterfaceTest, HiddenButtonDrawsNothingDisabledIgnoresClicks)
 {
-    m_anim.tags[1] = {1, 2};
+    WriteButtons({{9, 1}, {1, 2}});
     InterfaceButton hidden = Button(0, 1, 0, 0, 50, 50, 1);
     hidden.flags = RKHF_HIDDEN;
     InterfaceButton disabled = Button(0, 2, 100, 0, 50, 50, 1);
@@ -339,8 +349,16 @@ TEST_F(InterfaceTest, HiddenButtonDrawsNothingDisabledIgnoresClicks)
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({hidden, disabled})).c_str(), 0), 100u);
     Frame();
-    ASSERT_EQ(m_anim.drawn.size(), 1u);
-    EXPECT_EQ(m_anim.drawn[0].frame, 1);
+    int hiddenFaces = 0;
+    int stippled = 0;
+    for (int y = 1; y < 9; ++y) {
+        for (int x = 1; x < 9; ++x) {
+            hiddenFaces += FaceAt(x, y) != -1;
+            stippled += FaceAt(100 + x, y) == 1;
+        }
+    }
+    EXPECT_EQ(hiddenFaces, 0);
+    EXPECT_EQ(stippled, 32) << "every other pixel of the disabled one's face";
     EXPECT_EQ(m_buffer->m_flags & RKB_STIPPLE, 0u) << "the stipple is put back";
     ClickAt(110, 10);
     Frame();
@@ -349,7 +367,7 @@ TEST_F(InterfaceTest, HiddenButtonDrawsNothingDisabledIgnoresClicks)
 
 TEST_F(InterfaceTest, Rollover_ShowsItsSecondFrameOverItAndClicksWhenItsAnimationEnds)
 {
-    m_anim.tags[1] = {50, 4};
+    WriteButtons({{9, 50}, {1, 4}});
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({Button(6, 1, 100, 100, 100, 40, 1)})).c_str(), 0), 100u);
     RKIButton* button = RKFindButton(1);
@@ -380,7 +398,7 @@ TEST_F(InterfaceTest, Rollover_ShowsItsSecondFrameOverItAndClicksWhenItsAnimatio
 
 TEST_F(InterfaceTest, AnimatingPush_LoopsFromItsSecondFrameWhileHovered)
 {
-    m_anim.tags[1] = {60, 3};
+    WriteButtons({{9, 60}, {1, 3}});
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({Button(2, 1, 100, 100, 100, 40, 1)})).c_str(), 0), 100u);
     RKIButton* button = RKFindButton(1);
@@ -402,21 +420,26 @@ TEST_F(InterfaceTest, AnimatingPush_LoopsFromItsSecondFrameWhileHovered)
 
 TEST_F(InterfaceTest, RedrawBehind_DrawsTheButtonsOfItsGroupUnderTheOldFrame)
 {
-    m_anim.tags[1] = {1, 2};
+    // Frame 0 10 x 10, frame 1 a 2 x 2 rim.
+    WriteSizedButtons({{1, 1, 10, 10}, {2, 1, 2, 2}});
     InterfaceButton back = Button(0, 1, 100, 100, 10, 10, 1);
     InterfaceButton front = Button(0, 2, 105, 105, 10, 10, 1);
     front.flags = RKHF_REDRAW_BEHIND;
     InterfaceButton apart = Button(0, 3, 300, 300, 10, 10, 1);
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(Layout({back, front, apart})).c_str(), 0), 100u);
-    Frame();
-    ASSERT_EQ(m_anim.drawn.size(), 3u);
-    m_anim.drawn.clear();
+    EXPECT_EQ(Frame(), 3);
+    ClearBuffer();
+    RKFindButton(2)->m_frame = 1; // the picture shrinks
     RKSetHotspotRedraw(1, 2, 0);
     EXPECT_EQ(RKDrawHotspots(0, 0), 1);
-    ASSERT_EQ(m_anim.drawn.size(), 2u);
-    EXPECT_EQ(m_anim.drawn[0].x, 100) << "the button behind first";
-    EXPECT_EQ(m_anim.drawn[1].x, 105);
+    EXPECT_EQ(FaceAt(107, 107), 0) << "the button behind shows where the old frame was";
+    EXPECT_EQ(FaceAt(102, 102), -1) << "only inside the old frame";
+    EXPECT_EQ(FaceAt(305, 305), -1) << "the others are left alone";
+    std::int32_t clip[4];
+    m_buffer->GetClipRect(clip);
+    EXPECT_EQ(clip[2], 800) << "the clip is put back";
+    EXPECT_EQ(clip[3], 600);
 }
 
 TEST_F(InterfaceTest, SavedButton_ReadsBackAsAVersion2002Record)
@@ -458,8 +481,9 @@ TEST_F(InterfaceTest, SavedButton_ReadsBackAsAVersion2002Record)
     EXPECT_EQ(read.m_lastDrawn, -1);
 }
 
-// The whole road: the sample layout compiled, loaded onto the main window's
-// buffer and driven by host events.
+// The whole road: the sample layout compiled against its animation from the
+// build's recipe, loaded onto the main window's buffer, driven by host
+// events and presented.
 TEST_F(InterfaceTest, CompiledSample_IsDrivenByHostEvents)
 {
     InterfaceLayout layout;
@@ -467,13 +491,27 @@ TEST_F(InterfaceTest, CompiledSample_IsDrivenByHostEvents)
     std::string note;
     const std::string source = std::string(CLACKTON_SOURCE_DIR) + "/data/ui/sample.layout";
     ASSERT_TRUE(writers::ParseInterfaceLayout(source, &layout, &error)) << error;
-    m_anim.tags = {{1, {0, 3}}, {2, {3, 5}}, {3, {8, 4}}};
+    std::vector<writers::ButtonPicturesRecipe> recipes;
+    const std::optional<std::string> text
+        = ReadWholeFile(std::string(CLACKTON_SOURCE_DIR) + "/data/ui/buttons.txt");
+    ASSERT_TRUE(text && writers::ParseButtonPictures(*text, &recipes, &error)) << error;
+    const auto recipe = std::find_if(recipes.begin(), recipes.end(),
+        [&](const writers::ButtonPicturesRecipe& r) { return r.anim == layout.animation; });
+    ASSERT_NE(recipe, recipes.end()) << "buttons.txt draws " << layout.animation;
+    WriteSizedButtons(recipe->tags, recipe->anim);
     ASSERT_TRUE(writers::CheckInterfaceLayout(source, layout, m_dir.Path(), &error, &note)) << error;
     EXPECT_TRUE(note.empty()) << note;
-    m_anim.tags.erase(3);
-    EXPECT_FALSE(writers::CheckInterfaceLayout(source, layout, m_dir.Path(), &error, &note));
+
+    // The compiler's refusals: a tag the animation lacks, no animation.
+    testsupport::TempDir lacking;
+    writers::ButtonPicturesRecipe fewer = *recipe;
+    fewer.tags.pop_back();
+    ASSERT_TRUE(writers::WriteButtonPictures(lacking.Path(), fewer));
+    EXPECT_FALSE(writers::CheckInterfaceLayout(source, layout, lacking.Path(), &error, &note));
     EXPECT_NE(error.find("no tag 3"), std::string::npos) << error;
-    m_anim.tags[3] = {8, 4};
+    testsupport::TempDir empty;
+    EXPECT_FALSE(writers::CheckInterfaceLayout(source, layout, empty.Path(), &error, &note));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 
     RKInterface iface;
     ASSERT_EQ(iface.Load(Write(layout).c_str(), 0), 100u);
@@ -481,8 +519,11 @@ TEST_F(InterfaceTest, CompiledSample_IsDrivenByHostEvents)
     EXPECT_EQ(RKFindButton(9001)->m_flags & (RKHF_DEFAULT | RKHF_FOCUSABLE), RKHF_DEFAULT | RKHF_FOCUSABLE);
     EXPECT_EQ(RKFindButton(9004)->m_flags & RKHF_CANCEL, RKHF_CANCEL);
     EXPECT_EQ(RKFindButton(9003)->m_tabOrder, 3u);
-    Frame();
-    EXPECT_EQ(m_anim.drawn.size(), 3u) << "every button with a picture, once";
+    // Tags 1, 2 and 3 start at frames 0, 3 and 8.
+    EXPECT_EQ(Frame(), 4);
+    EXPECT_EQ(FaceAt(60, 110), 0);
+    EXPECT_EQ(FaceAt(220, 110), 3);
+    EXPECT_EQ(FaceAt(60, 170), 8);
 
     Move(60, 110);
     Frame();
@@ -490,20 +531,38 @@ TEST_F(InterfaceTest, CompiledSample_IsDrivenByHostEvents)
     Move(700, 500);
     Frame();
     EXPECT_EQ(RKShownCursor(), RKC_DEFAULT);
+    Move(60, 170);
+    Frame();
+    EXPECT_EQ(FaceAt(60, 170), 9) << "the rollover shows its second frame";
 
     ClickAt(60, 110);
     Frame();
     Frame();
     ASSERT_EQ(g_notices.size(), 1u);
     EXPECT_EQ(g_notices[0].id, 9001u);
+    EXPECT_EQ(g_notices[0].parameter & RKHS_NOTIFY, RKHS_NOTIFY);
 
     ClickAt(220, 110);
     for (int i = 0; i < 5; ++i)
         Frame();
-    ASSERT_EQ(g_notices.size(), 2u);
+    ASSERT_EQ(g_notices.size(), 2u) << "once, when its animation ends";
     EXPECT_EQ(g_notices[1].id, 9002u);
-    EXPECT_EQ(m_anim.drawn.back().frame, 7) << "the toggle's last frame was drawn";
-    EXPECT_EQ(m_anim.drawn.back().x, 200);
+    Frame();
+    EXPECT_EQ(g_notices.size(), 2u);
+
+    m_buffer->Present(0, 0, 800, 600);
+    std::vector<std::uint32_t> frame;
+    ASSERT_TRUE(ReadPresentedFrame(frame));
+    auto shows = [&](int x, int y, std::uint16_t c555) {
+        const std::uint32_t rgb
+            = (((c555 >> 10) & 31u) << 19) | (((c555 >> 5) & 31u) << 11) | ((c555 & 31u) << 3);
+        return frame[static_cast<std::size_t>(y) * kDisplayWidth + x] == rgb;
+    };
+    EXPECT_TRUE(shows(60, 110, writers::ButtonFaceColour(0))) << "the push button is up again";
+    EXPECT_TRUE(shows(40, 100, writers::kButtonRimColour));
+    EXPECT_TRUE(shows(220, 110, writers::ButtonFaceColour(7))) << "the toggle is on";
+    EXPECT_TRUE(shows(60, 170, writers::ButtonFaceColour(8))) << "the rollover is left";
+    EXPECT_TRUE(shows(250, 170, 0)) << "the user button has no picture";
 }
 
 } // namespace

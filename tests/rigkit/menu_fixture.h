@@ -1,82 +1,30 @@
 #pragma once
 // A menu screen's world for the input, hotspot and button tests: the main
 // window with an 800 x 600 window buffer bound to it, clean input and
-// hotspot state, host events injected and pumped, and a stand-in animation
-// whose tags and drawn frames the test sets and reads.
+// hotspot state, host events injected and pumped, and a fresh current
+// folder where the writers put the buttons' animations.
 
 #include "platform/input.h"
+#include "platform/path.h"
 #include "platform/window.h"
 #include "rigkit/anim.h"
-#include "rigkit/buttondraw.h"
 #include "rigkit/hotspot.h"
 #include "rigkit/input.h"
 #include "rigkit/interface.h"
 #include "rigkit/winbuffer.h"
 #include "rigkit/window.h"
+#include "tests/rigkit/buffer_image.h"
 #include "tests/rigkit/window_fixture.h"
 #include "tests/support/host_events.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/button_art.h"
 
-#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
-
-// An animation with tags given by the test; each frame is a 10 x 10
-// rectangle at the animation's origin, and every draw is recorded.
-class FakeAnim : public RKAnim {
-public:
-    struct Tag {
-        std::uint32_t first;
-        std::uint32_t count;
-    };
-    struct Drawn {
-        std::int32_t frame;
-        std::int32_t x;
-        std::int32_t y;
-        RKBuffer* buffer;
-    };
-
-    std::map<std::int32_t, Tag> tags;
-    std::vector<Drawn> drawn;
-    std::int32_t frameCount = 64;
-    int released = 0;
-
-    static FakeAnim*& Loadable()
-    {
-        static FakeAnim* anim = nullptr;
-        return anim;
-    }
-    static const RKButtonDraw::AnimOps* Ops()
-    {
-        static const RKButtonDraw::AnimOps ops{
-            [](const char*) -> RKAnim* { return Loadable(); },
-            [](RKAnim* a) { ++Of(a)->released; },
-            [](RKAnim* a, std::int32_t tag) {
-                auto it = Of(a)->tags.find(tag);
-                return it == Of(a)->tags.end() ? 0u : it->second.first;
-            },
-            [](RKAnim* a, std::int32_t tag) {
-                auto it = Of(a)->tags.find(tag);
-                return it == Of(a)->tags.end() ? 0u : it->second.count;
-            },
-            [](RKAnim* a, std::int32_t frame, RKRect* out) {
-                if (frame < 0 || frame >= Of(a)->frameCount)
-                    return false;
-                *out = RKRect{0, 0, 10, 10};
-                return true;
-            },
-            [](RKAnim* a, std::int32_t frame, std::int32_t x, std::int32_t y, std::uint32_t) {
-                Of(a)->drawn.push_back(Drawn{frame, x, y, g_RKCurrentBuffer});
-                return true;
-            },
-        };
-        return &ops;
-    }
-
-private:
-    static FakeAnim* Of(RKAnim* a) { return static_cast<FakeAnim*>(a); }
-};
 
 class MenuTest : public RigkitWindowTest {
 protected:
@@ -86,25 +34,57 @@ protected:
         // Event times come from this clock: clicks far apart never pair.
         UseSteppedClock(1000);
         ResetState();
+        m_oldDir = plat::GetCurrentDir();
+        ASSERT_TRUE(plat::SetCurrentDir(plat::ToDosPath(m_dir.Path())));
         m_main = CreateMain();
         ASSERT_NE(m_main, nullptr);
-        m_buffer = std::make_unique<RKWinBuffer>(800, 600, 16, false);
+        m_buffer = std::make_unique<RKWinBuffer>(800, 600, 16, true);
         m_buffer->SetWindow(m_main);
         RKBuffer::SetCurrent(m_buffer.get());
-        RKButtonDraw::SetAnimOpsForTest(FakeAnim::Ops());
-        FakeAnim::Loadable() = &m_anim;
         Pump();
     }
     void TearDown() override
     {
         RKResetHotspotsForTest();
-        RKButtonDraw::SetAnimOpsForTest(nullptr);
-        FakeAnim::Loadable() = nullptr;
         RKBuffer::SetCurrent(&g_RKNullBuffer);
         m_buffer.reset();
         ResetState();
+        // A failed test must not leave its animations listed for the next one.
+        g_RKResources = nullptr;
+        plat::SetCurrentDir(m_oldDir);
         RigkitWindowTest::TearDown();
     }
+
+    // Writes name (and its bitmap file) into the current folder: the tags
+    // one after another, given as id and frame count (every frame 10 x 10)
+    // or with their sizes; every frame shows its own face colour
+    // (writers::ButtonFaceColour) inside a rim.
+    void WriteButtons(const std::vector<std::pair<int, int>>& tags, const std::string& name = "buttons.rka")
+    {
+        std::vector<writers::ButtonTagRecipe> sized;
+        for (const auto& [id, frames] : tags)
+            sized.push_back(writers::ButtonTagRecipe{id, frames, 10, 10});
+        WriteSizedButtons(sized, name);
+    }
+    void WriteSizedButtons(
+        const std::vector<writers::ButtonTagRecipe>& tags, const std::string& name = "buttons.rka")
+    {
+        writers::ButtonPicturesRecipe recipe;
+        recipe.anim = name;
+        recipe.bitmaps = name.substr(0, name.find('.')) + ".rkb";
+        recipe.tags = tags;
+        ASSERT_TRUE(writers::WriteButtonPictures(m_dir.Path(), recipe));
+    }
+    // The frame whose face shows at (x, y) of the buffer, or -1.
+    int FaceAt(int x, int y) const
+    {
+        const std::uint32_t v = PixelAt(*m_buffer, x, y);
+        for (int frame = 0; frame < 56; ++frame)
+            if (writers::ButtonFaceColour(frame) == v)
+                return frame;
+        return -1;
+    }
+    void ClearBuffer() { m_buffer->Clear(0x10000); }
     static void ResetState()
     {
         RKInput::ResetForTest();
@@ -153,7 +133,8 @@ protected:
 
     plat::HWND m_main = nullptr;
     std::unique_ptr<RKWinBuffer> m_buffer;
-    FakeAnim m_anim;
+    testsupport::TempDir m_dir;
+    std::string m_oldDir;
 };
 
 } // namespace testsupport

@@ -157,11 +157,13 @@ TEST(PaletteSystemColours, AScreenWithoutPaletteTakesTheStockColoursAndTheScheme
     EXPECT_EQ(p.m_colourTable[255], 0);
 }
 
-TEST(PaletteGlobals, StayAllBlack)
+// The font palette follows the buffers fonts blend into; the default one
+// is never filled.
+TEST(PaletteGlobals, DefaultStaysAllBlack)
 {
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(g_RKDefaultPalette.m_colourTable[i], 0);
-        EXPECT_EQ(g_RKFontPalette.m_entries[i].red, 0);
+        EXPECT_EQ(g_RKDefaultPalette.m_entries[i].red, 0);
     }
 }
 

@@ -23,10 +23,9 @@ std::int32_t Answer(FakePopupKind kind, const char* text)
 
 } // namespace
 
-FakeFrontEnd& InstallFakeFrontEnd()
+FakeFrontEnd& InstallFakePopups(FrontEnd& fe)
 {
     s_fake = FakeFrontEnd{};
-    FrontEnd fe;
     fe.ShowPopup
         = [](const char* text, const char*, const char*) { return Answer(FakePopupKind::Question, text); };
     fe.ShowMessagePopup = [](const char* text, const char*) { return Answer(FakePopupKind::Message, text); };
@@ -35,6 +34,13 @@ FakeFrontEnd& InstallFakeFrontEnd()
         return Answer(FakePopupKind::Results, text);
     };
     fe.WaitForPeerModal = [](std::int32_t) { return Answer(FakePopupKind::PeerWait, nullptr); };
+    return s_fake;
+}
+
+FakeFrontEnd& InstallFakeFrontEnd()
+{
+    FrontEnd fe;
+    InstallFakePopups(fe);
     fe.AddMessageLine = [](std::uint32_t kind, std::int32_t, std::int32_t, std::int32_t, const char* text) {
         s_fake.messageLines.push_back({kind, text ? text : ""});
     };

@@ -1,6 +1,6 @@
 #pragma once
 // A front end for suites that run the headless core alone: popups answer
-// from a queue (the first button when it is empty) and are recorded, and so
+// at once from a queue (the first button when it is empty) and are recorded, and so
 // are the game screen's message lines; the cue keeps its aim and strikes
 // the cue ball.
 
@@ -8,6 +8,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+struct FrontEnd;
 
 namespace testsupport {
 
@@ -34,6 +36,10 @@ struct FakeFrontEnd {
 
 // Empties the record and installs the fake as the core's front end.
 FakeFrontEnd& InstallFakeFrontEnd();
+// Empties the record and puts only the fake's popups into fe, keeping the
+// rest of it (suites that run the program's front end but answer its
+// panels themselves).
+FakeFrontEnd& InstallFakePopups(FrontEnd& fe);
 // Puts the core's do-nothing defaults back.
 void RemoveFakeFrontEnd();
 

@@ -11,9 +11,11 @@
 #include "game/netplay/netplay.h"
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
+#include "game/play/popups.h"
 #include "game/view/ballpass.h"
 #include "game/view/camera.h"
 #include "game/view/cursor.h"
+#include "game/view/fonts.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
 #include "platform/path.h"
@@ -32,18 +34,27 @@ namespace testsupport {
 namespace {
 constexpr std::uint32_t kCommonPriority = 8;
 constexpr std::uint32_t kLanguagePriority = 11;
+constexpr std::uint32_t kPanelStepMs = 8;
+constexpr std::uint32_t kEscapeAfterMs = 520;
+constexpr int kUsageReturn = 40;
+constexpr int kUsageEscape = 41;
+
+ScriptedMatch* s_match = nullptr;
 
 // The screen is memory: a present has nowhere to go, but, like the
 // display's, it starts the next frame's present lists afresh.
 void PresentToMemory(std::uint8_t)
 {
     InitPresentSpans();
+    if (s_match)
+        s_match->PanelPresent();
 }
 } // namespace
 
 ScriptedMatch::ScriptedMatch(const std::string& gameDir, std::uint32_t startTime)
     : m_clock(startTime)
 {
+    s_match = this;
     plat::SetClockSourceForTest(
         [this] { return m_clock.load(); }, [this](std::uint32_t ms) { m_clock += ms; });
     if (!g_Camera) {
@@ -58,6 +69,9 @@ ScriptedMatch::ScriptedMatch(const std::string& gameDir, std::uint32_t startTime
         return;
     RKText::Load(6000, "misctext.rkt", 0);
     RKText::Load(10000, "language.rkt", 0);
+    // The panels' labels are text: without them a panel has no buttons.
+    if (!CreateGameFont(1, "font001.kla"))
+        return;
 
     m_game.GameID = 1;
     m_game.CueStick = 0;
@@ -89,12 +103,14 @@ ScriptedMatch::ScriptedMatch(const std::string& gameDir, std::uint32_t startTime
 
 ScriptedMatch::~ScriptedMatch()
 {
+    s_match = nullptr;
     delete g_GameScreen;
     g_GameScreen = nullptr;
     delete g_CueStick;
     g_CueStick = nullptr;
     g_InGame = false;
     FreeCursorSprite();
+    FreeGameFonts();
     FreeDirtySpans();
     FreePresentSpans();
     g_PresentFrame = PresentNothing;
@@ -161,6 +177,51 @@ void ScriptedMatch::RunFrames(int n, std::uint32_t ms)
         Iteration(true);
         m_clock += ms - ms / 2;
         Iteration(false);
+    }
+}
+
+void ScriptedMatch::AnswerPanels(std::deque<int> answers, int otherwise)
+{
+    m_panelAnswers = std::move(answers);
+    m_panelDefault = otherwise;
+    m_panelsShown = 0;
+}
+
+void ScriptedMatch::PanelPresent()
+{
+    // Enter is held for one frame: the panel reads it held.
+    if (m_enterHeld) {
+        m_enterHeld = false;
+        Key(kUsageReturn, false);
+    }
+    // A panel's own frames: its loop started at g_PopupStart, and its first
+    // present comes one step later (the build's own present comes before).
+    if (!g_PopupOpen)
+        return;
+    m_clock += kPanelStepMs;
+    if (g_PopupStart != m_panelCurrent) {
+        if (g_PopupStart + kPanelStepMs != m_clock.load())
+            return;
+        m_panelCurrent = g_PopupStart;
+        ++m_panelsShown;
+        m_panelKeySent = false;
+        if (m_panelAnswers.empty()) {
+            m_panelAnswer = m_panelDefault;
+        } else {
+            m_panelAnswer = m_panelAnswers.front();
+            m_panelAnswers.pop_front();
+        }
+    }
+    if (m_panelKeySent)
+        return;
+    if (m_panelAnswer == 1) {
+        Key(kUsageReturn, true);
+        m_enterHeld = true;
+        m_panelKeySent = true;
+    } else if (m_clock.load() - g_PopupStart >= kEscapeAfterMs) {
+        Key(kUsageEscape, true);
+        Key(kUsageEscape, false);
+        m_panelKeySent = true;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,16 @@ public:
     // The test's clock (ms).
     std::uint32_t Now() const { return m_clock.load(); }
 
+    // The in-game panels run frames of their own: while one is open every
+    // present moves the clock on by 8 ms, and the panel is answered as a
+    // player would, Enter for 1, Escape after its first 500 ms for the last
+    // enabled button; each panel takes the next queued answer, else the
+    // default.
+    void AnswerPanels(std::deque<int> answers, int otherwise = 1);
+    // The panels that ran since the last AnswerPanels.
+    int PanelsShown() const { return m_panelsShown; }
+    void PanelPresent();
+
     GameConfig m_game;
     MemoryScreen m_screen{false};
 
@@ -57,6 +68,13 @@ private:
     bool m_ready = false;
     bool m_firstDrawn = true;
     bool m_ownCamera = false;
+    std::deque<int> m_panelAnswers;
+    int m_panelDefault = 1;
+    int m_panelsShown = 0;
+    int m_panelAnswer = 0;
+    std::uint32_t m_panelCurrent = 0; // g_PopupStart of the panel being answered
+    bool m_enterHeld = false;
+    bool m_panelKeySent = false;
 };
 
 } // namespace testsupport

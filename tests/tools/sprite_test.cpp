@@ -187,6 +187,7 @@ TEST(HudRecipes, ControlsDrawTheirFramesWhereTheirHitTestsAre)
     };
     const Case cases[] = {
         {"qball", 615, 0, 5, 0, {735, 0, 799, 65}}, // closed
+        {"qball", 615, 0, 5, 4, {680, 0, 799, 125}}, // open
         {"camera", 0, 0, 9, 0, {742, 495, 799, 525}}, // top button
         {"camera", 0, 0, 9, 4, {742, 528, 799, 559}}, // middle
         {"camera", 0, 0, 9, 8, {742, 562, 799, 599}}, // bottom

@@ -89,13 +89,13 @@ TEST_F(LitRenderer, ClothTile_IsTheTablePictureUnlitEvenOverHoles)
     int darker = 0;
     for (int y = 300; y < 308; ++y)
         for (int x = 400; x < 432; ++x) {
-            const std::uint16_t p = g_TableBuffer.PixelAddress(x, y)[0];
+            const std::uint16_t p = g_TableBuffer.LockAt(x, y)[0];
             cloth += p == Pixel(40, 120, 60);
             darker += p != Pixel(40, 120, 60);
         }
     EXPECT_GT(cloth, 200);
     EXPECT_GT(darker, 0) << "the hole is drawn from the picture, as cloth";
-    EXPECT_EQ(g_TableBuffer.PixelAddress(399, 300)[0], 0x1234) << "nothing outside the tile";
+    EXPECT_EQ(g_TableBuffer.LockAt(399, 300)[0], 0x1234) << "nothing outside the tile";
 }
 
 TEST_F(LitRenderer, MixedTile_SplitsAlongTheBedsOutline)
@@ -108,16 +108,16 @@ TEST_F(LitRenderer, MixedTile_SplitsAlongTheBedsOutline)
     const int x0 = static_cast<int>(edge) - 13;
     DrawLitTile(x0, 300, x0 + 32, 308);
     const std::uint16_t bed = Pixel(40, 120, 60);
-    EXPECT_EQ(g_TableBuffer.PixelAddress(x0, 300)[0], bed);
-    EXPECT_EQ(g_TableBuffer.PixelAddress(x0 + 7, 307)[0], bed) << "a 16 x 4 quarter still all cloth";
-    EXPECT_NE(g_TableBuffer.PixelAddress(x0 + 31, 300)[0], bed);
-    EXPECT_NE(g_TableBuffer.PixelAddress(x0 + 31, 300)[0], 0x1234) << "the floor is drawn there";
+    EXPECT_EQ(g_TableBuffer.LockAt(x0, 300)[0], bed);
+    EXPECT_EQ(g_TableBuffer.LockAt(x0 + 7, 307)[0], bed) << "a 16 x 4 quarter still all cloth";
+    EXPECT_NE(g_TableBuffer.LockAt(x0 + 31, 300)[0], bed);
+    EXPECT_NE(g_TableBuffer.LockAt(x0 + 31, 300)[0], 0x1234) << "the floor is drawn there";
     // A 4 x 1 tile across the outline is no longer split: all floor.
     const int x4 = static_cast<int>(edge) - 2;
     DrawLitTile(x4, 320, x4 + 4, 321);
     for (int x = x4; x < x4 + 4; ++x) {
-        EXPECT_NE(g_TableBuffer.PixelAddress(x, 320)[0], bed) << "column " << x;
-        EXPECT_NE(g_TableBuffer.PixelAddress(x, 320)[0], 0x1234) << "column " << x;
+        EXPECT_NE(g_TableBuffer.LockAt(x, 320)[0], bed) << "column " << x;
+        EXPECT_NE(g_TableBuffer.LockAt(x, 320)[0], 0x1234) << "column " << x;
     }
 }
 
@@ -141,12 +141,12 @@ TEST_F(LitRenderer, FloorLight_ThirtyInTheTablesShadowElseThePointLight)
     std::int32_t r = 0;
     std::int32_t g = 0;
     std::int32_t b = 0;
-    Unpack555(g_TableBuffer.PixelAddress(10, 10)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(10, 10)[0], &r, &g, &b);
     EXPECT_EQ(r, floorRed(30.0f) & ~7);
     for (Vec3& f : c.floor)
         f = {81.0f, 0.0f, -30.0f};
     DrawLitFloorTile(10, 10, 11, 11, c);
-    Unpack555(g_TableBuffer.PixelAddress(10, 10)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(10, 10)[0], &r, &g, &b);
     EXPECT_EQ(r, floorRed(c.light[0]) & ~7);
 }
 
@@ -177,7 +177,7 @@ TEST_F(LitRenderer, Floor_TilesEvery128By104AboutY52)
         std::int32_t r = 0;
         std::int32_t g = 0;
         std::int32_t b = 0;
-        Unpack555(g_TableBuffer.PixelAddress(20, 20)[0], &r, &g, &b);
+        Unpack555(g_TableBuffer.LockAt(20, 20)[0], &r, &g, &b);
         EXPECT_GT(g, r) << "(" << f.x << ", " << f.y << ") reads the marked texel";
     }
 }
@@ -232,14 +232,14 @@ TEST_F(LitRenderer, DropFacesTurnedAway_RailTopsBlendTheirOuterEdge)
     std::int32_t r = 0;
     std::int32_t g = 0;
     std::int32_t b = 0;
-    EXPECT_EQ(g_TableBuffer.PixelAddress(first - 2, y)[0], 0x1234) << "outside the rail";
-    Unpack555(g_TableBuffer.PixelAddress(first, y)[0], &r, &g, &b);
+    EXPECT_EQ(g_TableBuffer.LockAt(first - 2, y)[0], 0x1234) << "outside the rail";
+    Unpack555(g_TableBuffer.LockAt(first, y)[0], &r, &g, &b);
     EXPECT_GT(r, 32);
     EXPECT_LT(r, 144) << "the outer edge's first pixel is part background";
     const auto middle = static_cast<std::int32_t>((edge.x + nose.x) / 2.0f);
-    EXPECT_EQ(g_TableBuffer.PixelAddress(middle, y)[0], Pixel(150, 90, 30));
+    EXPECT_EQ(g_TableBuffer.LockAt(middle, y)[0], Pixel(150, 90, 30));
     const auto last = static_cast<std::int32_t>(std::floor(nose.x)) - 1;
-    Unpack555(g_TableBuffer.PixelAddress(last, y)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(last, y)[0], &r, &g, &b);
     EXPECT_LT(r, 144) << "the inner edge's last pixel is part background";
 }
 
@@ -254,10 +254,10 @@ TEST_F(LitRenderer, WallCellOverAHoleOfTheRails_LeavesWhatIsBelow)
     DrawLitWallCell(top, kWallSlope, sx + 8, sy);
     for (int y = sy; y < sy + 8; ++y)
         for (int x = sx; x < sx + 16; ++x)
-            ASSERT_EQ(g_TableBuffer.PixelAddress(x, y)[0], 0x1234);
+            ASSERT_EQ(g_TableBuffer.LockAt(x, y)[0], 0x1234);
     g_RailsTexture = tableprobe::SolidPicture(1024, 1024, 150, 90, 30);
     DrawLitWallCell(top, kWallPlain, sx, sy);
-    EXPECT_EQ(g_TableBuffer.PixelAddress(sx + 3, sy + 3)[0], Pixel(150, 90, 30));
+    EXPECT_EQ(g_TableBuffer.LockAt(sx + 3, sy + 3)[0], Pixel(150, 90, 30));
 }
 
 // The rows of the rail top below and above its middle, in a column.
@@ -276,13 +276,13 @@ TEST_F(LitRenderer, SlopeFace_DarkensToSixtyPercentTowardTheCloth)
     std::int32_t r = 0;
     std::int32_t g = 0;
     std::int32_t b = 0;
-    Unpack555(g_TableBuffer.PixelAddress(x, last)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(x, last)[0], &r, &g, &b);
     EXPECT_GE(r, 150 - 8) << "full brightness at the face's start";
-    Unpack555(g_TableBuffer.PixelAddress(x, first)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(x, first)[0], &r, &g, &b);
     EXPECT_EQ(r, (90 & ~7)) << "60 % of 150 from 40 % of the height on";
-    Unpack555(g_TableBuffer.PixelAddress(x, first + (last - first) / 4)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(x, first + (last - first) / 4)[0], &r, &g, &b);
     EXPECT_EQ(r, (90 & ~7));
-    Unpack555(g_TableBuffer.PixelAddress(x, last - (last - first) / 5)[0], &r, &g, &b);
+    Unpack555(g_TableBuffer.LockAt(x, last - (last - first) / 5)[0], &r, &g, &b);
     EXPECT_GT(r, 96) << "brighter above 40 %";
 }
 
@@ -311,17 +311,16 @@ TEST_F(LitRenderer, RailTopPixels_WithinTheMarginOfAFlaggedEdge_BlendWithTheBack
         std::int32_t r = 0;
         std::int32_t g = 0;
         std::int32_t bl = 0;
-        Unpack555(g_TableBuffer.PixelAddress(x, sy + 4)[0], &r, &g, &bl);
+        Unpack555(g_TableBuffer.LockAt(x, sy + 4)[0], &r, &g, &bl);
         const float mix
             = (static_cast<float>(r) - static_cast<float>(br)) / (150.0f - static_cast<float>(br));
         EXPECT_NEAR(mix, distance / m, 0.12f) << "column " << x;
         ++blended;
     }
     EXPECT_GE(blended, 1) << "a margin of 0.15 of a cell's diagonal spans a pixel or two";
-    EXPECT_EQ(g_TableBuffer.PixelAddress(static_cast<std::int32_t>(std::floor(a.x)) - 1, sy + 4)[0], 0x1234)
+    EXPECT_EQ(g_TableBuffer.LockAt(static_cast<std::int32_t>(std::floor(a.x)) - 1, sy + 4)[0], 0x1234)
         << "outside the face";
-    EXPECT_EQ(
-        g_TableBuffer.PixelAddress(static_cast<std::int32_t>(a.x + 2.0f * m * pixelsPerUnit) + 1, sy + 4)[0],
+    EXPECT_EQ(g_TableBuffer.LockAt(static_cast<std::int32_t>(a.x + 2.0f * m * pixelsPerUnit) + 1, sy + 4)[0],
         Pixel(150, 90, 30))
         << "past the margin, the rail alone";
 }
@@ -352,7 +351,7 @@ protected:
         std::uint64_t h = 1469598103934665603ull;
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
-                h = (h ^ g_TableBuffer.PixelAddress(x, y)[0]) * 1099511628211ull;
+                h = (h ^ g_TableBuffer.LockAt(x, y)[0]) * 1099511628211ull;
         return h;
     }
 
@@ -387,7 +386,7 @@ TEST_F(LitTable, EveryView_DrawsTheSamePictureTwice)
                 std::int32_t r = 0;
                 std::int32_t g = 0;
                 std::int32_t b = 0;
-                g_TableBuffer.m_unpack(g_TableBuffer.PixelAddress(x, y)[0], &r, &g, &b);
+                g_TableBuffer.m_unpack(g_TableBuffer.LockAt(x, y)[0], &r, &g, &b);
                 image.At(x, y) = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
             }
         writers::WritePng(std::string(dir) + "/lit" + std::to_string(n) + ".png", image);

@@ -143,8 +143,11 @@ std::vector<SpriteFrameImage> DrawQball(const HudRecipe& r)
     for (int k = 0; k < 5; ++k) {
         const float t = k / 4.0f;
         SpriteFrameImage f = BlankSpriteFrame(184, 150);
-        Face(f, Lerp(121, 18, t), 1, 183, Lerp(64, 146, t), 12, r.colour);
-        Ball(f, {Lerp(152, 100, t), Lerp(32, 74, t)}, Lerp(22, 56, t));
+        // The ball's centre lies under the spin crosshair's centre with the
+        // tip at the middle: (758, 25) closed, (732, 50) open, plus half the
+        // crosshair; a tip offset of 1 is 27.5 or 55 pixels.
+        Face(f, Lerp(120, 66, t), 1, 183, Lerp(62, 124, t), 12, r.colour);
+        Ball(f, {Lerp(147.5f, 127.5f, t), Lerp(29.5f, 61.5f, t)}, Lerp(26, 54, t));
         frames.push_back(std::move(f));
     }
     return frames;
@@ -382,6 +385,25 @@ bool DrawButton(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, std::
     return true;
 }
 
+// A spinner's half: an arrow on a small face, normal, under the mouse,
+// pressed and disabled, pointing up or down.
+std::vector<SpriteFrameImage> DrawSpinnerHalf(const HudRecipe& r, bool upward)
+{
+    const Rgb faces[4] = {r.colour, Lighter(r.colour, 0.35f), kActive, {120, 120, 116}};
+    std::vector<SpriteFrameImage> frames;
+    for (int state = 0; state < 4; ++state) {
+        SpriteFrameImage f = BlankSpriteFrame(20, 16);
+        const float d = state == 2 ? 1.0f : 0.0f;
+        Face(f, 0.5f + d, 0.5f + d, 18.5f + d, 14.5f + d, 4, faces[state]);
+        const float tip = upward ? 4.0f : 11.0f;
+        const float base = upward ? 11.0f : 4.0f;
+        const Rgb ink = state == 2 ? kDark : state == 3 ? Rgb{180, 180, 176} : kInk;
+        Polygon(f, {{9.5f + d, tip + d}, {14.5f + d, base + d}, {4.5f + d, base + d}}, ink);
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
 std::vector<std::string> SplitLabels(const std::string& rest)
 {
     std::vector<std::string> out;
@@ -403,8 +425,8 @@ bool ParseHudRecipes(const std::string& text, std::vector<HudRecipe>* out, std::
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    static const char* const kKinds[]
-        = {"qball", "ballcross", "stick", "sticktick", "stickball", "camera", "cues", "help"};
+    static const char* const kKinds[] = {"qball", "ballcross", "stick", "sticktick", "stickball", "camera",
+        "cues", "help", "spinnerup", "spinnerdown"};
     while (std::getline(lines, line)) {
         ++number;
         const auto hash = line.find('#');
@@ -457,6 +479,8 @@ bool DrawHudSprite(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, st
         *frames = DrawCues(r);
     else if (r.kind == "help")
         return DrawHelp(r, frames, error);
+    else if (r.kind == "spinnerup" || r.kind == "spinnerdown")
+        *frames = DrawSpinnerHalf(r, r.kind == "spinnerup");
     else if (r.kind == "button")
         return DrawButton(r, frames, error);
     else {

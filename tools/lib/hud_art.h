@@ -12,8 +12,9 @@
 namespace writers {
 
 struct HudRecipe {
-    std::string
-        kind; // the drawing: qball, ballcross, stick, sticktick, stickball, camera, cues, help, button
+    // The drawing: qball, ballcross, stick, sticktick, stickball, camera,
+    // cues, help, spinnerup, spinnerdown, button.
+    std::string kind;
     std::string name; // the file is <name>.kla
     Rgb colour;
     int box[4] = {0, 0, 0, 0}; // buttons: the face's left, top, right, bottom in the frame

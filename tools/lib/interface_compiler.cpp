@@ -1,6 +1,6 @@
 #include "tools/lib/interface_compiler.h"
 #include "platform/path.h"
-#include "rigkit/buttondraw.h"
+#include "rigkit/anim.h"
 #include "tools/lib/bfile_writer.h"
 
 #include <cerrno>
@@ -276,20 +276,20 @@ bool CheckInterfaceLayout(const std::string& hostPath, const InterfaceLayout& la
     }
     const std::filesystem::path animPath
         = std::filesystem::absolute(std::filesystem::path(animFolder) / layout.animation);
-    RKAnim* anim = RKButtonDraw::LoadAnim(plat::ToDosPath(animPath.string()).c_str());
+    RKAnim* anim = RKAnim::Load(plat::ToDosPath(animPath.string()).c_str());
     if (!anim) {
-        *note
-            = hostPath + ": the animation " + layout.animation + " cannot be read; its tags are not checked";
-        return true;
+        // Every tag would be missing: say which file, not which tag.
+        *error = hostPath + ": the animation " + layout.animation + " cannot be read from " + animFolder;
+        return false;
     }
     bool ok = true;
     for (const InterfaceButton& b : layout.buttons) {
-        if (b.tag && RKButtonDraw::TagFrameCount(anim, b.tag) == 0) {
+        if (b.tag && anim->TagFrameCount(b.tag) == 0) {
             ok = fail(b, "the animation " + layout.animation + " has no tag " + std::to_string(b.tag));
             break;
         }
     }
-    RKButtonDraw::ReleaseAnim(anim);
+    anim->Delete();
     return ok;
 }
 

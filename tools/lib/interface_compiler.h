@@ -18,8 +18,8 @@
 //   focusable (0x080), everyframe (0x001), hidden (0x004), disabled (0x008),
 //   behind (0x040); edit buttons also style=, text= and back= (numbers).
 // Numbers are decimal or 0x-hexadecimal. A repeated id, an id outside the
-// block, an id of a "with" layout, or a tag the animation lacks fails the
-// build; the tags are checked when the animation can be read.
+// block, an id of a "with" layout, an animation that cannot be read or a tag
+// it lacks fails the build.
 
 #include <cstdint>
 #include <string>
@@ -65,7 +65,7 @@ bool WriteInterface(const std::string& hostPath, const InterfaceLayout& layout, 
 // Reads a layout file; false with "file:line: message" on failure.
 bool ParseInterfaceLayout(const std::string& hostPath, InterfaceLayout* out, std::string* error);
 // The checks that fail the build. The animation is read from animFolder
-// with the program's reader; without a folder, or when it cannot be read,
+// with the program's reader (failing when it cannot be); without a folder
 // the tags go unchecked and *note says so.
 bool CheckInterfaceLayout(const std::string& hostPath, const InterfaceLayout& layout,
     const std::string& animFolder, std::string* error, std::string* note);
