@@ -5,10 +5,13 @@
 #include "platform/path.h"
 #include "platform/window.h"
 #include "rigkit/focus.h"
+#include "rigkit/font.h"
 #include "rigkit/interface.h"
+#include "rigkit/textcontrol.h"
 #include "tests/rigkit/menu_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/interface_compiler.h"
+#include "tools/lib/rkf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,6 @@ protected:
     {
         g_notices.clear();
         MenuTest::SetUp();
-        m_buffer->AllocateImage();
         SetWindowProc(m_main, RecordingProc);
         g_RKFocusId = 0;
     }
@@ -209,7 +211,7 @@ protected:
     void SetUp() override
     {
         EditButtonTest::SetUp();
-        m_anim.tags = {{1, {0, 3}}};
+        WriteRecipeButtons("sample.rka");
         std::string error, note;
         const std::string source = std::string(CLACKTON_SOURCE_DIR) + "/data/ui/keyboard.layout";
         ASSERT_TRUE(writers::ParseInterfaceLayout(source, &m_layout, &error)) << error;
@@ -236,7 +238,6 @@ protected:
     }
 
     writers::InterfaceLayout m_layout;
-    testsupport::TempDir m_dir;
     std::string m_file;
 };
 
@@ -299,6 +300,7 @@ TEST_F(KeyboardTest, KeysMoveTheFocusPressTheDefaultAndFillTheEditField)
     m_buffer->SetColor(0x10000 | 0x7FFF);
     m_buffer->DrawString("Ready", 500, 400);
     m_buffer->Present(480, 390, 120, 40);
+    std::string error;
     std::vector<std::uint32_t> frame;
     ASSERT_TRUE(ReadPresentedFrame(frame));
     int ink = 0;
@@ -306,6 +308,28 @@ TEST_F(KeyboardTest, KeysMoveTheFocusPressTheDefaultAndFillTheEditField)
         for (int x = 500; x < 560; ++x)
             ink += frame[static_cast<std::size_t>(y) * 800 + x] != 0 ? 1 : 0;
     EXPECT_GT(ink, 20);
+
+    // A font text control in a font rasterised from DejaVu Sans.
+    writers::RkfFont rasterised;
+    ASSERT_TRUE(writers::RasteriseRkfFont("DejaVuSans.ttf", 16, "menu", &rasterised, &error)) << error;
+    ASSERT_TRUE(writers::WriteRkf(m_dir.File("menu.rkf"), rasterised));
+    RKFont* font = RKFont::Load("menu.rkf");
+    ASSERT_NE(font, nullptr);
+    RKFontTextControl label("Player one", RKTC_MULTILINE | RKTC_CENTRE, font);
+    label.m_x = 500;
+    label.m_y = 450;
+    label.m_width = 200;
+    label.m_height = 40;
+    RKBuffer::SetCurrent(m_buffer.get());
+    label.DrawLines();
+    m_buffer->Present(500, 450, 200, 40);
+    ASSERT_TRUE(ReadPresentedFrame(frame));
+    ink = 0;
+    for (int y = 450; y < 490; ++y)
+        for (int x = 500; x < 700; ++x)
+            ink += frame[static_cast<std::size_t>(y) * 800 + x] != 0 ? 1 : 0;
+    EXPECT_GT(ink, 40);
+    font->Delete();
     iface.Unload();
 }
 

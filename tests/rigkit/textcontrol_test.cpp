@@ -181,17 +181,18 @@ TEST_F(TextLayoutTest, AlignmentOfTheBlockAndItsLines)
 }
 
 // A font with exact numbers: '&' advance 6 (extent 5), 'W' advance 10
-// (extent 9), '_' advance 8 (extent 8), 'a' and 'b' advance 4 (extent 4).
+// (extent 9), '_' advance 12 (extent 12, drawn 3 rows lower), 'a' and 'b'
+// advance 4 (extent 4); ink rows 8 and 9 of the cell.
 writers::RkfFont HotkeyFont()
 {
     writers::RkfFont font;
     font.name = "hotkey";
-    auto glyph = [&](char c, int width, int advance) {
+    auto glyph = [&](char c, int width, int advance, int y = 8) {
         RKGlyph& g = font.glyphs[static_cast<unsigned char>(c)];
         g.offset = static_cast<std::uint32_t>(font.data.size());
         g.width = static_cast<std::uint16_t>(width);
         g.height = 2;
-        g.yOffset = 8;
+        g.yOffset = static_cast<std::int16_t>(y);
         g.advance = static_cast<std::uint16_t>(advance);
         g.cellHeight = 12;
         font.data.insert(font.data.end(), static_cast<std::size_t>(width) * 2, 255);
@@ -199,7 +200,7 @@ writers::RkfFont HotkeyFont()
     font.glyphs[0].cellHeight = 12;
     glyph('&', 5, 6);
     glyph('W', 9, 10);
-    glyph('_', 8, 8);
+    glyph('_', 12, 12, 11);
     glyph('a', 4, 4);
     glyph('b', 4, 4);
     glyph(' ', 0, 3);
@@ -236,6 +237,33 @@ TEST_F(FontTextControlTest, HotkeyMarkersTakeNoRoom)
     EXPECT_EQ(plain.GetTextWidth("&W", -1), 6 + 9);
     EXPECT_EQ(hot.GetTextWidth("", -1), 0);
     EXPECT_EQ(hot.GetTextHeight("&W", -1), 12);
+}
+
+TEST_F(FontTextControlTest, AHotkeyLetterIsDrawnUnderlinedWithinItsWidth)
+{
+    RKBuffer b(60, 20, 16, true);
+    b.Clear(0x10000);
+    b.SetColor(0x10000 | 0x7FFF);
+    RKBuffer* previous = RKBuffer::SetCurrent(&b);
+    RKFontTextControl hot("&W", RKTC_HOTKEY, m_font);
+    hot.m_width = 60;
+    hot.m_height = 20;
+    hot.m_x = 10;
+    hot.DrawLines();
+    RKBuffer::SetCurrent(previous);
+    auto ink = [&](int x, int y) {
+        const std::uint8_t* p = b.m_pixels + y * b.m_stride + 2 * x;
+        return (p[0] | (p[1] << 8)) != 0;
+    };
+    // The W is narrow beside the underscore (9 <= 12 - 2): the underscore
+    // starts one to the left and is cut one past the W's right edge.
+    for (int x = 0; x < 60; ++x) {
+        EXPECT_EQ(ink(x, 8), x >= 10 && x < 19) << "the W, and no '&', at " << x;
+        EXPECT_EQ(ink(x, 11), x >= 9 && x < 20) << "the underscore at " << x;
+    }
+    std::int32_t clip[4];
+    b.GetClipRect(clip);
+    EXPECT_EQ(clip[2], 60) << "the clip is given back";
 }
 
 TEST_F(FontTextControlTest, WithoutAFontTheBufferFontIsAdopted)
