@@ -325,8 +325,16 @@ RKBitmapTextControl::RKBitmapTextControl(const char* text, std::uint32_t style, 
 
 namespace {
 
+// The table's count is known once its header is read, by the first request.
+void ReadHeader(RKBitmapTable* table)
+{
+    if (table->m_count == 0)
+        table->Get(0);
+}
+
 RKBitmap* GlyphOf(RKBitmapTable* table, char c)
 {
+    ReadHeader(table);
     const auto code = static_cast<unsigned char>(c);
     return static_cast<std::int32_t>(code) < table->m_count ? table->Get(code) : nullptr;
 }
@@ -355,6 +363,7 @@ int RKBitmapTextControl::GetTextHeight(const char* text, int n)
 {
     if (!text || !*text || !m_table || n == 0)
         return 0;
+    ReadHeader(m_table);
     int height = 0;
     for (std::int32_t i = 0; i < m_table->m_count; ++i)
         if (RKBitmap* g = m_table->Get(i))

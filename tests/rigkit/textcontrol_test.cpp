@@ -1,12 +1,14 @@
 #include "rigkit/textcontrol.h"
 
 #include "platform/gdi.h"
+#include "rigkit/bitmap.h"
 #include "rigkit/buffer.h"
 #include "rigkit/dirty.h"
 #include "rigkit/font.h"
 #include "rigkit/palette.h"
 #include "rigkit/winbuffer.h"
 #include "tests/rigkit/resource_dir.h"
+#include "tools/lib/bitmap_writer.h"
 #include "tools/lib/rkf_writer.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +280,76 @@ TEST_F(FontTextControlTest, WithoutAFontTheBufferFontIsAdopted)
     b.SetFont(nullptr);
     EXPECT_EQ(c.GetTextWidth("W", -1), 9) << "kept from then on";
     RKBuffer::SetCurrent(previous);
+}
+
+// A 16-bit bitmap font of 128 glyphs: '&' 3 x 4, 'W' 5 x 5 solid, '_' 9
+// wide with only its sixth row inked; every other glyph 1 x 1 and empty.
+writers::BitmapFile BitmapFont()
+{
+    writers::BitmapFile file;
+    file.bytesPerPixel = 2;
+    for (int code = 0; code < 128; ++code) {
+        writers::BitmapPicture p;
+        p.width = code == '&' ? 3 : code == 'W' ? 5 : code == '_' ? 9 : 1;
+        p.height = code == '&' ? 4 : code == 'W' ? 5 : code == '_' ? 6 : 1;
+        p.pixels.assign(static_cast<std::size_t>(2 * p.width * p.height), 0);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (code == '&' || code == 'W' || (code == '_' && y == 5)) {
+                    p.pixels[static_cast<std::size_t>(2 * (y * p.width + x))] = 0xFF;
+                    p.pixels[static_cast<std::size_t>(2 * (y * p.width + x) + 1)] = 0x7F;
+                }
+        file.bitmaps.push_back(p);
+    }
+    return file;
+}
+
+class BitmapTextControlTest : public ResourceDirTest {
+protected:
+    void SetUp() override
+    {
+        ResourceDirTest::SetUp();
+        RKResetTextLayoutForTest();
+        ASSERT_TRUE(writers::WriteBitmapFile(HostPath("glyphs.rkb"), BitmapFont()));
+        m_table = RKBitmapTable::Load("glyphs.rkb", 0);
+        ASSERT_NE(m_table, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_table)
+            m_table->Delete();
+        RKResetTextLayoutForTest();
+        ResourceDirTest::TearDown();
+    }
+    RKBitmapTable* m_table = nullptr;
+};
+
+TEST_F(BitmapTextControlTest, GlyphsByCodeWithHotkeysUnderlined)
+{
+    RKBitmapTextControl plain(nullptr, 0, m_table);
+    RKBitmapTextControl hot(nullptr, RKTC_HOTKEY, m_table);
+    EXPECT_EQ(plain.GetTextWidth("&W", -1), 8);
+    EXPECT_EQ(hot.GetTextWidth("&W", -1), 5);
+    EXPECT_EQ(hot.GetTextWidth("&&", -1), 3) << "a pair is one '&'";
+    EXPECT_EQ(hot.GetTextWidth("W\xC8", -1), 5) << "codes past the table add nothing";
+    EXPECT_EQ(hot.GetTextHeight("W", -1), 6) << "the tallest glyph of the table";
+    EXPECT_EQ(RKBitmapTextControl(nullptr, 0, nullptr).GetTextWidth("W", -1), 0);
+
+    RKBuffer b(40, 12, 16, true);
+    b.Clear(0x10000);
+    RKBuffer* previous = RKBuffer::SetCurrent(&b);
+    hot.DrawText("&W", 10, 2, -1);
+    RKBuffer::SetCurrent(previous);
+    auto ink = [&](int x, int y) {
+        const std::uint8_t* p = b.m_pixels + y * b.m_stride + 2 * x;
+        return (p[0] | (p[1] << 8)) != 0;
+    };
+    // The W is narrow beside the underscore (5 <= 9 - 2): the underscore
+    // starts one to the left and is cut one past the W.
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(ink(x, 2), x >= 10 && x < 15) << "the W, no '&', at " << x;
+        EXPECT_EQ(ink(x, 7), x >= 9 && x < 16) << "the underscore at " << x;
+    }
 }
 
 // GDI text: DejaVu Sans through the buffer's memory device context.
