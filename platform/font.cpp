@@ -4,6 +4,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace plat {
 
@@ -45,6 +48,42 @@ struct SizedFace {
             FT_Done_FreeType(library);
     }
 };
+
+// Glyph pixels of a face at a pixel height; the face is set to that height.
+GlyphCoverage GlyphOf(FT_Face face, std::uint32_t codePoint)
+{
+    GlyphCoverage glyph;
+    glyph.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+    glyph.descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0) {
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        glyph.present = true;
+        glyph.width = static_cast<int>(bm.width);
+        glyph.height = static_cast<int>(bm.rows);
+        glyph.left = g->bitmap_left;
+        glyph.top = g->bitmap_top;
+        glyph.advance = static_cast<int>(g->advance.x >> 6);
+        glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
+        for (unsigned int row = 0; row < bm.rows; ++row)
+            for (unsigned int col = 0; col < bm.width; ++col)
+                glyph.coverage[row * bm.width + col]
+                    = bm.buffer[row * static_cast<unsigned int>(bm.pitch) + col];
+    }
+    return glyph;
+}
+
+struct FontCache {
+    std::map<std::pair<std::string, int>, std::unique_ptr<SizedFace>> faces;
+    std::map<std::tuple<std::string, int, std::uint32_t>, GlyphCoverage> glyphs;
+};
+
+FontCache& Cache()
+{
+    static FontCache* cache = new FontCache; // glyph pointers outlive any static
+    return *cache;
+}
 
 } // namespace
 
@@ -112,28 +151,34 @@ bool RenderGlyph(const std::string& fontPath, int pixelHeight, std::uint32_t cod
     SizedFace sized;
     if (!sized.Open(fontPath, pixelHeight, error))
         return false;
-    const FT_Face face = sized.face;
-    GlyphCoverage glyph;
-    glyph.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-    glyph.descent = static_cast<int>(-(face->size->metrics.descender >> 6));
-    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
-    if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0) {
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& bm = g->bitmap;
-        glyph.present = true;
-        glyph.width = static_cast<int>(bm.width);
-        glyph.height = static_cast<int>(bm.rows);
-        glyph.left = g->bitmap_left;
-        glyph.top = g->bitmap_top;
-        glyph.advance = static_cast<int>(g->advance.x >> 6);
-        glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.height);
-        for (unsigned int row = 0; row < bm.rows; ++row)
-            for (unsigned int col = 0; col < bm.width; ++col)
-                glyph.coverage[row * bm.width + col]
-                    = bm.buffer[row * static_cast<unsigned int>(bm.pitch) + col];
-    }
+    GlyphCoverage glyph = GlyphOf(sized.face, codePoint);
     *out = std::move(glyph);
     return true;
+}
+
+const GlyphCoverage* CachedGlyph(const std::string& fontPath, int pixelHeight, std::uint32_t codePoint)
+{
+    FontCache& cache = Cache();
+    const auto key = std::make_tuple(fontPath, pixelHeight, codePoint);
+    if (auto it = cache.glyphs.find(key); it != cache.glyphs.end())
+        return &it->second;
+    auto& face = cache.faces[{fontPath, pixelHeight}];
+    if (!face) {
+        auto opened = std::make_unique<SizedFace>();
+        std::string error;
+        if (!opened->Open(fontPath, pixelHeight, &error)) {
+            cache.faces.erase({fontPath, pixelHeight});
+            return nullptr;
+        }
+        face = std::move(opened);
+    }
+    return &(cache.glyphs[key] = GlyphOf(face->face, codePoint));
+}
+
+void ResetFontCacheForTest()
+{
+    Cache().glyphs.clear();
+    Cache().faces.clear();
 }
 
 } // namespace plat

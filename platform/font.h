@@ -44,4 +44,10 @@ struct GlyphCoverage {
 bool RenderGlyph(const std::string& fontPath, int pixelHeight, std::uint32_t codePoint, GlyphCoverage* out,
     std::string* error);
 
+// The same glyph from faces kept open and glyphs kept once rendered, for
+// text drawn every frame (GDI text). Null when the face cannot be read; the
+// glyph lives until ResetFontCacheForTest. Main thread only.
+const GlyphCoverage* CachedGlyph(const std::string& fontPath, int pixelHeight, std::uint32_t codePoint);
+void ResetFontCacheForTest();
+
 } // namespace plat

@@ -3,11 +3,16 @@
 // (the window device contexts) never reach.
 #include "platform/gdi.h"
 
+#include "platform/charset.h"
 #include "platform/display.h"
+#include "platform/font.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -59,6 +64,21 @@ struct MemoryDc {
     HPALETTE palette = 0;
 };
 
+struct Font {
+    std::string path;
+    int pixelHeight = 0; // the character height FreeType is asked for
+};
+
+// What text calls use of a device context, memory or window.
+struct TextState {
+    HFONT font = 0; // 0: the stock font
+    COLORREF text = 0;
+    COLORREF back = 0xFFFFFF;
+    int mode = OPAQUE;
+};
+
+constexpr int kDefaultCharHeight = 12;
+
 // A window's own pixels, the size of its client area.
 struct Surface {
     int width = 0;
@@ -72,6 +92,9 @@ struct GdiState {
     std::map<HDC, MemoryDc> dcs;
     std::map<HGDIOBJ, std::unique_ptr<Bitmap>> bitmaps;
     std::map<HGDIOBJ, LogPalette> palettes;
+    std::map<HGDIOBJ, Font> fonts;
+    std::map<HGDIOBJ, COLORREF> brushes;
+    std::map<HDC, TextState> texts;
     std::map<HDC, HPALETTE> windowPalettes;
     std::map<HWND, Surface> surfaces;
     std::vector<std::uint16_t> frame = std::vector<std::uint16_t>(kDisplayWidth * kDisplayHeight, 0);
@@ -96,6 +119,7 @@ constexpr PaletteEntry kStockPalette[20] = {{0, 0, 0, 0}, {128, 0, 0, 0}, {0, 12
     {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},
     {0, 255, 0, 0}, {255, 255, 0, 0}, {0, 0, 255, 0}, {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}};
 constexpr HGDIOBJ kStockPaletteHandle = kObjectBase - 1;
+constexpr HGDIOBJ kStockFontHandle = kObjectBase - 2;
 
 HGDIOBJ NewObject()
 {
@@ -353,6 +377,7 @@ bool DeleteDC(HDC dc)
             b->selected = false;
     }
     G().dcs.erase(dc);
+    G().texts.erase(dc);
     return true;
 }
 
@@ -392,6 +417,14 @@ HBITMAP CreateDIBSection(HDC, const BitmapInfo* info, void** bits)
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
+    if (object == kStockFontHandle || G().fonts.count(object)) {
+        if (!Dc(dc) && !WindowFromDC(dc))
+            return 0;
+        TextState& t = G().texts[dc];
+        const HFONT old = t.font ? t.font : kStockFontHandle;
+        t.font = object == kStockFontHandle ? 0 : object;
+        return old;
+    }
     MemoryDc* m = Dc(dc);
     Bitmap* b = BitmapOf(object);
     if (!m || !b || (b->selected && m->bitmap != object))
@@ -413,7 +446,14 @@ bool DeleteObject(HGDIOBJ object)
         g.bitmaps.erase(object);
         return true;
     }
-    return g.palettes.erase(object) != 0;
+    if (g.fonts.count(object)) {
+        for (auto& [dc, t] : g.texts)
+            if (t.font == object)
+                t.font = 0; // Windows would refuse; falling back to the stock font is safer
+        g.fonts.erase(object);
+        return true;
+    }
+    return g.palettes.erase(object) != 0 || g.brushes.erase(object) != 0;
 }
 
 unsigned SetDIBColorTable(HDC dc, unsigned start, unsigned count, const RgbQuad* colours)
@@ -545,7 +585,14 @@ unsigned GetSystemPaletteEntries(HDC, unsigned start, unsigned count, PaletteEnt
 
 HGDIOBJ GetStockObject(int index)
 {
-    return index == DEFAULT_PALETTE ? kStockPaletteHandle : 0;
+    switch (index) {
+    case DEFAULT_PALETTE:
+        return kStockPaletteHandle;
+    case DEFAULT_GUI_FONT:
+        return kStockFontHandle;
+    default:
+        return 0;
+    }
 }
 
 unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, PaletteEntry* entries)
@@ -592,6 +639,238 @@ bool RedrawWindow(HWND hwnd, std::uint32_t flags)
     return true;
 }
 
+// ---- text ----------------------------------------------------------------
+
+namespace {
+
+const Font& FontOf(HDC dc)
+{
+    static const Font stock{SystemFontPath("DejaVuSans.ttf"), kDefaultCharHeight};
+    auto t = G().texts.find(dc);
+    if (t == G().texts.end() || !t->second.font)
+        return stock;
+    auto f = G().fonts.find(t->second.font);
+    return f == G().fonts.end() ? stock : f->second;
+}
+
+TextState& TextOf(HDC dc)
+{
+    return G().texts[dc];
+}
+
+bool IsDc(HDC dc)
+{
+    return Dc(dc) || WindowFromDC(dc);
+}
+
+int Count(const char* text, int n)
+{
+    if (!text)
+        return 0;
+    const int length = static_cast<int>(std::strlen(text));
+    return n < 0 ? length : std::min(n, length);
+}
+
+const GlyphCoverage* Glyph(const Font& f, char c)
+{
+    return CachedGlyph(f.path, f.pixelHeight, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+}
+
+// Ascent and descent of the font: those of its space glyph.
+void Metrics(const Font& f, int* ascent, int* height)
+{
+    *ascent = 0;
+    *height = 0;
+    if (const GlyphCoverage* g = Glyph(f, ' ')) {
+        *ascent = g->ascent;
+        *height = g->ascent + g->descent;
+    }
+}
+
+std::uint16_t To555(COLORREF c)
+{
+    return static_cast<std::uint16_t>(((c & 0xF8) << 7) | ((c >> 6) & 0x3E0) | ((c >> 19) & 0x1F));
+}
+
+// The colour under a pixel, as 8-bit channels.
+void ReadRgb(const Target& t, int x, int y, int* r, int* g, int* b)
+{
+    std::uint16_t c;
+    if (t.surface) {
+        c = t.surface->pixels[static_cast<std::size_t>(y) * t.surface->width + x];
+    } else {
+        c = t.bitmap->Pixel555(x, y);
+        if (t.bitmap->bitCount == 24) {
+            const std::uint8_t* q = t.bitmap->Row(y) + 3 * x;
+            *b = q[0];
+            *g = q[1];
+            *r = q[2];
+            return;
+        }
+    }
+    *r = ((c >> 10) & 31) << 3;
+    *g = ((c >> 5) & 31) << 3;
+    *b = (c & 31) << 3;
+}
+
+int NearestIndex(const Bitmap& b, int r, int g, int bl)
+{
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 256; ++i) {
+        const RgbQuad& q = b.colours[i];
+        const long d = static_cast<long>(q.red - r) * (q.red - r)
+            + static_cast<long>(q.green - g) * (q.green - g) + static_cast<long>(q.blue - bl) * (q.blue - bl);
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// Blends colour over the pixel by coverage 0..255; an 8-bit bitmap takes the
+// nearest entry of its colour table where the coverage is at least half.
+void Blend(Target& t, int x, int y, COLORREF colour, int coverage)
+{
+    if (x < 0 || y < 0 || x >= t.width || y >= t.height || coverage <= 0)
+        return;
+    const int cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
+    if (t.bitmap && t.bitmap->bitCount == 8) {
+        if (coverage >= 128)
+            t.bitmap->Row(y)[x] = static_cast<std::uint8_t>(NearestIndex(*t.bitmap, cr, cg, cb));
+        return;
+    }
+    int r, g, b;
+    ReadRgb(t, x, y, &r, &g, &b);
+    r += (cr - r) * coverage / 255;
+    g += (cg - g) * coverage / 255;
+    b += (cb - b) * coverage / 255;
+    if (t.bitmap && t.bitmap->bitCount == 24) {
+        std::uint8_t* q = t.bitmap->Row(y) + 3 * x;
+        q[0] = static_cast<std::uint8_t>(b);
+        q[1] = static_cast<std::uint8_t>(g);
+        q[2] = static_cast<std::uint8_t>(r);
+        return;
+    }
+    Put(t, x, y,
+        To555(RGB(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b))));
+}
+
+void Fill(Target& t, const Rect& r, COLORREF colour)
+{
+    const int top = std::max(r.top, 0), bottom = std::min(r.bottom, t.height);
+    for (int y = top; y < bottom; ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, t.width); ++x)
+            Blend(t, x, y, colour, 255);
+    if (top < bottom)
+        Finish(t, top, bottom);
+}
+
+} // namespace
+
+HFONT CreateFont(int height, int weight, const char* faceName)
+{
+    const std::string face = faceName ? faceName : "";
+    std::string file = face.find("Mono") != std::string::npos ? "DejaVuSansMono"
+        : face.find("Serif") != std::string::npos             ? "DejaVuSerif"
+                                                              : "DejaVuSans";
+    if (weight >= FW_BOLD)
+        file += "-Bold";
+    // A cell of DejaVu is about 1.16 character heights.
+    int pixels = height < 0 ? -height : height > 0 ? std::max(1, height * 86 / 100) : kDefaultCharHeight;
+    pixels = std::min(pixels, 512);
+    HGDIOBJ h = NewObject();
+    G().fonts[h] = Font{SystemFontPath(file + ".ttf"), pixels};
+    return h;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF colour)
+{
+    if (!IsDc(dc))
+        return CLR_INVALID;
+    return std::exchange(TextOf(dc).text, colour & 0xFFFFFF);
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour)
+{
+    if (!IsDc(dc))
+        return CLR_INVALID;
+    return std::exchange(TextOf(dc).back, colour & 0xFFFFFF);
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (!IsDc(dc) || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    return std::exchange(TextOf(dc).mode, mode);
+}
+
+bool GetTextExtentPoint32(HDC dc, const char* text, int n, Size* out)
+{
+    if (!IsDc(dc) || !out)
+        return false;
+    const Font& f = FontOf(dc);
+    int ascent;
+    Metrics(f, &ascent, &out->cy);
+    out->cx = 0;
+    const int count = Count(text, n);
+    for (int i = 0; i < count; ++i)
+        if (const GlyphCoverage* g = Glyph(f, text[i]))
+            out->cx += g->advance;
+    return true;
+}
+
+bool TextOut(HDC dc, int x, int y, const char* text, int n)
+{
+    Target t = TargetOf(dc);
+    if (!t.surface && !t.bitmap)
+        return false;
+    const Font& f = FontOf(dc);
+    const TextState state = TextOf(dc);
+    Size extent;
+    GetTextExtentPoint32(dc, text, n, &extent);
+    if (state.mode == OPAQUE)
+        Fill(t, Rect{x, y, x + extent.cx, y + extent.cy}, state.back);
+    int ascent, height;
+    Metrics(f, &ascent, &height);
+    int pen = x;
+    const int count = Count(text, n);
+    for (int i = 0; i < count; ++i) {
+        const GlyphCoverage* g = Glyph(f, text[i]);
+        if (!g)
+            continue;
+        const int left = pen + g->left;
+        const int top = y + ascent - g->top;
+        for (int row = 0; row < g->height; ++row)
+            for (int col = 0; col < g->width; ++col)
+                Blend(t, left + col, top + row, state.text,
+                    g->coverage[static_cast<std::size_t>(row) * g->width + col]);
+        pen += g->advance;
+    }
+    const int top = std::max(y, 0), bottom = std::min(y + height, t.height);
+    if (top < bottom)
+        Finish(t, top, bottom);
+    return true;
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour)
+{
+    HGDIOBJ h = NewObject();
+    G().brushes[h] = colour & 0xFFFFFF;
+    return h;
+}
+
+bool FillRect(HDC dc, const Rect* rect, HBRUSH brush)
+{
+    auto b = G().brushes.find(brush);
+    Target t = TargetOf(dc);
+    if (!rect || b == G().brushes.end() || (!t.surface && !t.bitmap))
+        return false;
+    Fill(t, *rect, b->second);
+    return true;
+}
+
 HPALETTE SelectedPaletteForTest(HDC dc)
 {
     auto it = G().windowPalettes.find(dc);
@@ -612,7 +891,8 @@ int LiveGdiObjectsForTest()
     for (const auto& [h, b] : G().bitmaps)
         stock += b->stock ? 1 : 0;
     return static_cast<int>(G().bitmaps.size()) - stock + static_cast<int>(G().palettes.size())
-        + static_cast<int>(G().dcs.size());
+        + static_cast<int>(G().dcs.size()) + static_cast<int>(G().fonts.size())
+        + static_cast<int>(G().brushes.size());
 }
 
 void ForgetGdiWindowsForTest()
@@ -620,6 +900,7 @@ void ForgetGdiWindowsForTest()
     GdiState& g = G();
     g.surfaces.clear();
     g.windowPalettes.clear();
+    std::erase_if(g.texts, [](const auto& t) { return t.first < kDcBase; });
     g.pendingTop = kDisplayHeight;
     g.pendingBottom = 0;
 }

@@ -85,10 +85,11 @@ bool DeleteDC(HDC dc);
 // bits; rows padded to 4 bytes. *bits receives the pixels, which live as
 // long as the bitmap.
 HBITMAP CreateDIBSection(HDC dc, const BitmapInfo* info, void** bits);
-// Bitmaps into memory device contexts: answers the object held before
-// (every memory device context starts with a 1 x 1 stock bitmap).
+// Bitmaps into memory device contexts, fonts into any device context:
+// answers the object held before (every memory device context starts with
+// a 1 x 1 stock bitmap, every device context with the stock font).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Bitmaps (not while selected) and palettes.
+// Bitmaps (not while selected), palettes, fonts and brushes.
 bool DeleteObject(HGDIOBJ object);
 // The colour table of the 8-bit bitmap selected into dc; answers the
 // entries set or read.
@@ -126,6 +127,53 @@ inline constexpr std::uint32_t RDW_ERASE = 0x0004;
 inline constexpr std::uint32_t RDW_UPDATENOW = 0x0100;
 inline constexpr std::uint32_t RDW_FRAME = 0x0400;
 bool RedrawWindow(HWND hwnd, std::uint32_t flags);
+
+// Text. Fonts are faces of the system's DejaVu family rasterised by
+// platform/font; every device context starts with the default font (DejaVu
+// Sans, 15-pixel cells), black text on white, opaque. A window's device
+// context keeps what was selected and set into it between GetDC calls.
+// Characters are Windows-1252; the pen starts at the top-left of the cell.
+using HFONT = std::uintptr_t;
+using COLORREF = std::uint32_t; // 0x00BBGGRR; the palette-relative bit is ignored
+constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr COLORREF PALETTERGB(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return 0x02000000u | RGB(r, g, b);
+}
+inline constexpr int FW_NORMAL = 400;
+inline constexpr int FW_BOLD = 700;
+inline constexpr int DEFAULT_GUI_FONT = 17;
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+struct Size {
+    int cx = 0;
+    int cy = 0;
+};
+
+// height > 0: the cell height in pixels; < 0: the character height; 0: the
+// default. A face name holding "Mono" or "Serif" picks those faces, any
+// other (or null) DejaVu Sans; weights from FW_BOLD up are bold. The stock
+// font (GetStockObject (DEFAULT_GUI_FONT)) is never deleted.
+HFONT CreateFont(int height, int weight, const char* faceName);
+COLORREF SetTextColor(HDC dc, COLORREF colour); // answers the previous one
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+int SetBkMode(HDC dc, int mode);
+// The cell of the first n characters (n < 0: the whole text) in the
+// selected font: the sum of the advances by the font's height.
+bool GetTextExtentPoint32(HDC dc, const char* text, int n, Size* out);
+// Draws n characters (n < 0: the whole text) with the cell's top-left at
+// (x, y) in the text colour, anti-aliased over what is there; opaque mode
+// first fills the cell with the background colour.
+bool TextOut(HDC dc, int x, int y, const char* text, int n);
+
+HBRUSH CreateSolidBrush(COLORREF colour);
+// Fills left..right-1, top..bottom-1 with the brush's colour.
+bool FillRect(HDC dc, const Rect* rect, HBRUSH brush);
 
 // Test seams: the 16-bit 5-5-5 pixels a window was given, 0 outside it;
 // live GDI objects; ResetGdiForTest drops every object and surface.

@@ -1,5 +1,6 @@
 // The message queue: host events turned into messages and routed to
 // windows, posting and sending, the pump's peek and wait, timers and paints.
+#include "platform/edit.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/instance.h"
@@ -455,7 +456,9 @@ LRESULT DispatchMessage(const Msg* msg)
     }
     if (msg->message == WM_QUIT)
         return 0;
-    return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    const LRESULT result = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    EditAfterKey(*msg);
+    return result;
 }
 
 std::uint32_t GetMessageTime()

@@ -2,6 +2,7 @@
 
 #include "platform/charset.h"
 #include "platform/dialog.h"
+#include "platform/edit.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
 #include "platform/instance.h"
@@ -67,6 +68,9 @@ HWND CreateWindow(const char* className, const char* title, std::uint32_t style,
         wc.proc = DefWindowProc;
         RegisterClass(wc);
         cls = s.classes.find("static");
+    } else if (cls == s.classes.end() && Lower(className) == "edit") {
+        RegisterEditClass();
+        cls = s.classes.find("edit");
     }
     if (cls == s.classes.end())
         return nullptr;
@@ -306,6 +310,18 @@ std::uintptr_t RemoveProp(HWND hwnd, const char* name)
     std::uintptr_t v = it->second;
     w->props.erase(it);
     return v;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+    Window* w = W(hwnd);
+    return w ? w->controlId : 0;
+}
+
+void SetDlgCtrlID(HWND hwnd, int id)
+{
+    if (Window* w = W(hwnd))
+        w->controlId = id;
 }
 
 void SetWindowUserData(HWND hwnd, std::uintptr_t value)
@@ -601,8 +617,12 @@ bool EnableWindow(HWND hwnd, bool enable)
     if (!enable) {
         if (S().capture && IsDescendant(S().capture, hwnd))
             S().capture = nullptr;
-        if (S().focus && IsDescendant(S().focus, hwnd))
+        if (S().focus && IsDescendant(S().focus, hwnd)) {
+            // The focus is lost, and the window that had it hears so.
+            HWND old = S().focus;
             S().focus = nullptr;
+            SendMessage(old, WM_KILLFOCUS, 0, 0);
+        }
     }
     return wasDisabled;
 }

@@ -66,6 +66,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool SetProp(HWND hwnd, const char* name, std::uintptr_t value);
 std::uintptr_t GetProp(HWND hwnd, const char* name);
 std::uintptr_t RemoveProp(HWND hwnd, const char* name);
+// The control id of a child window (0 until set), what its notifications
+// to the parent carry.
+int GetDlgCtrlID(HWND hwnd);
+void SetDlgCtrlID(HWND hwnd, int id);
 // Per-window user data (one pointer-sized value).
 void SetWindowUserData(HWND hwnd, std::uintptr_t value);
 std::uintptr_t GetWindowUserData(HWND hwnd);

@@ -45,6 +45,7 @@ struct Window {
     std::vector<HWND> children; // top first
     std::map<std::string, std::uintptr_t> props;
     std::uintptr_t userData = 0;
+    int controlId = 0;
     bool invalid = false;
     bool erase = false;
     Rect invalidRect;

@@ -7,6 +7,7 @@
 #include "rigkit/memory.h"
 #include "rigkit/palette.h"
 #include "rigkit/report.h"
+#include "rigkit/textcontrol.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -902,8 +903,9 @@ void RKBuffer::DrawString(const char* text, int x, int y)
         return;
     }
     // Without a font the window text control draws it, in this buffer made
-    // current meanwhile; until that control exists nothing is drawn.
+    // current meanwhile.
     RKBuffer* previous = SetCurrent(this);
+    RKWinTextControl(nullptr, RKTC_MULTILINE | RKTC_CENTRE | RKTC_VCENTRE).DrawText(text, x, y, -1);
     SetCurrent(previous);
 }
 

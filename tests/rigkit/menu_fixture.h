@@ -4,6 +4,7 @@
 // hotspot state, host events injected and pumped, and a fresh current
 // folder where the writers put the buttons' animations.
 
+#include "platform/hostfs.h"
 #include "platform/input.h"
 #include "platform/path.h"
 #include "platform/window.h"
@@ -20,6 +21,7 @@
 #include "tools/lib/button_art.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,20 @@ protected:
         recipe.bitmaps = name.substr(0, name.find('.')) + ".rkb";
         recipe.tags = tags;
         ASSERT_TRUE(writers::WriteButtonPictures(m_dir.Path(), recipe));
+    }
+    // The pictures data/ui/buttons.txt draws for the animation anim,
+    // written into the current folder.
+    void WriteRecipeButtons(const std::string& anim)
+    {
+        std::vector<writers::ButtonPicturesRecipe> recipes;
+        std::string error;
+        const std::optional<std::string> text
+            = plat::ReadWholeFile(std::string(CLACKTON_SOURCE_DIR) + "/data/ui/buttons.txt");
+        ASSERT_TRUE(text && writers::ParseButtonPictures(*text, &recipes, &error)) << error;
+        for (const writers::ButtonPicturesRecipe& r : recipes)
+            if (r.anim == anim)
+                return WriteSizedButtons(r.tags, r.anim);
+        FAIL() << "buttons.txt draws no " << anim;
     }
     // The frame whose face shows at (x, y) of the buffer, or -1.
     int FaceAt(int x, int y) const

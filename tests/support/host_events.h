@@ -8,6 +8,24 @@
 
 namespace testsupport {
 
+// USB HID usage ids of the keys the tests press.
+namespace usage {
+inline constexpr int kA = 4;
+inline constexpr int kC = 6;
+inline constexpr int kV = 25;
+inline constexpr int kEnter = 40;
+inline constexpr int kEscape = 41;
+inline constexpr int kBackspace = 42;
+inline constexpr int kTab = 43;
+inline constexpr int kHome = 74;
+inline constexpr int kRight = 79;
+inline constexpr int kLeft = 80;
+inline constexpr int kDown = 81;
+inline constexpr int kUp = 82;
+inline constexpr int kLeftControl = 224;
+inline constexpr int kLeftShift = 225;
+} // namespace usage
+
 inline plat::HostEvent KeyEvent(int usage, bool down, bool repeat = false)
 {
     plat::HostEvent e;
