@@ -215,7 +215,7 @@ void ShowTableBuffer(const std::uint16_t* saved)
     g_HudRedrawAll = 1;
     if (saved)
         RestoreBackground(saved);
-    AddDirtySpan(1, 0, 0, kScreenWidth, kScreenHeight);
+    AddDirtySpan(1, 0, 0, kScreenWidth - 1, kScreenHeight);
     InvalidateScreen();
     RestoreDirtySpans();
 }
@@ -842,8 +842,6 @@ void RunPopupPageLoop()
     g_PageScreen = CopyOfTableBuffer();
     g_PageHidden = 0;
     bool alive = RKPumpMessages(0, !network);
-    if (!alive)
-        RKAppShutdown();
     while (alive && !done) {
         UpdateLogicClock();
         UpdateReplay();
