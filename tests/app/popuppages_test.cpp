@@ -3,7 +3,9 @@
 // script step runs at each of the page's presents.
 #include "game/play/popuppages.h"
 
+#include "game/core/bots.h"
 #include "game/core/logicclock.h"
+#include "game/core/poolmatch.h"
 #include "game/core/startup.h"
 #include "game/play/poolbuttons.h"
 #include "tests/app/game_screen_match.h"
@@ -271,6 +273,39 @@ TEST_F(PopupPages, CardPickedByAReleaseOverItForgottenOffEveryCard)
     EXPECT_EQ(g_CardPicked, -1);
     EXPECT_EQ(Chain(), std::vector<std::uint16_t>{kCardPage});
     EXPECT_GE(Plays(3033), 1);
+}
+
+// A computer player picks the rules' card 500 ms (logic clock) after the
+// page opens and confirms 500 ms after that, with the button up.
+TEST_F(PopupPages, ComputerPlayerPicksAfterHalfASecondAndConfirmsHalfASecondLater)
+{
+    g_BotConfigs[1] = new BotConfig;
+    g_BotConfigs[1]->m_flags = kBotShoots;
+    const QueryRulesFn savedRules = g_Match.m_queryRules;
+    g_Match.m_queryRules = [](std::int32_t query, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        return query == kQueryShellValue ? 4 : 0;
+    };
+    Screen().m_waitEvent = 1;
+    Screen().m_waitAnswer = -1;
+    std::uint32_t opened = 0;
+    std::uint32_t picked = 0;
+    std::vector<std::function<void()>> steps(400, [&] {
+        if (!opened)
+            opened = g_CardPageTime;
+        if (!picked && g_CardPicked >= 0)
+            picked = g_LogicClock.m_gameTime;
+    });
+    Run(kCardPage, steps);
+    const std::uint32_t closed = g_LogicClock.m_gameTime;
+    g_Match.m_queryRules = savedRules;
+    FreeBots();
+    EXPECT_EQ(Screen().m_waitAnswer, 4);
+    ASSERT_NE(picked, 0u);
+    EXPECT_GE(picked - opened, 500u);
+    EXPECT_LT(picked - opened, 540u);
+    EXPECT_GE(closed - picked, 500u);
+    EXPECT_LT(closed - picked, 560u);
+    EXPECT_LT(m_pages.size(), steps.size()) << "closed by the confirmation";
 }
 
 // ---- the loop ----
