@@ -8,9 +8,11 @@
 #include "game/core/poolmatch.h"
 #include "game/core/startup.h"
 #include "game/play/poolbuttons.h"
+#include "rigkit/text.h"
 #include "tests/app/game_screen_match.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -142,6 +144,26 @@ TEST_F(PopupPages, HelpItemThreeShowsHotKeysWhoseEscapeReturnsToHelp)
     Run(kHelpPage, steps);
     EXPECT_EQ(Chain(), (std::vector<std::uint16_t>{kHelpPage, kHotKeysPage, kHelpPage}));
     EXPECT_GE(Plays(3033), 1);
+}
+
+TEST_F(PopupPages, HelpItemOneShowsTheQuickTipsThenHelpAgain)
+{
+    const std::string tips = "One\rTwo\r";
+    RKText* table = RKText::LoadBytes(
+        1000, "C:\\tips\\common.rkt", tips.data(), static_cast<std::uint32_t>(tips.size()), 0);
+    ASSERT_NE(table, nullptr);
+    m_match->AnswerPanels({}, 2); // the tip's second button ends the tips
+    std::vector<std::function<void()>> steps = ClickAt([](int* x, int* y) {
+        *x = g_HelpRect[0] + 40;
+        *y = g_HelpRect[1] + 57 + 42 + 10;
+    });
+    Run(kHelpPage, steps);
+    table->Delete();
+    EXPECT_EQ(m_match->PanelsShown(), 1);
+    EXPECT_EQ(Screen().m_quickTipsPending, 0);
+    // The help page's last frame already names the tips.
+    EXPECT_EQ(Chain(), (std::vector<std::uint16_t>{kHelpPage, kQuickTipsPage, kHelpPage}));
+    EXPECT_EQ(g_PopupPage, 0);
 }
 
 TEST_F(PopupPages, HelpItemSixCloses)
