@@ -220,6 +220,24 @@ TEST_F(PopupPages, DefaultsKeepThePageOpenAndTheButtonsInLine)
     EXPECT_EQ(states[6], 1);
 }
 
+// A state button's click takes effect at once; Restore brings back what is
+// stored (here no store: the defaults) and closes the page.
+TEST_F(PopupPages, GlowTakesEffectAtOnceAndRestoreClosesWithTheStoredValue)
+{
+    g_Prefs.Glow = 1;
+    std::int32_t glowAfterClick = -1;
+    std::vector<std::function<void()>> steps
+        = ClickAt([](int* x, int* y) { CentreOf(*g_PageStateButtons[7], x, y); });
+    steps.back() = [&] { glowAfterClick = g_Prefs.Glow; };
+    Append(steps, ClickAt([](int* x, int* y) { CentreOf(*g_PageButtons[1], x, y); }));
+    Run(kPreferencesPage, steps);
+    EXPECT_EQ(glowAfterClick, 0);
+    EXPECT_EQ(g_Prefs.Glow, kPrefGlow.def);
+    EXPECT_EQ(Chain(), std::vector<std::uint16_t>{kPreferencesPage});
+    EXPECT_EQ(g_PopupPage, 0);
+    EXPECT_LE(m_pages.size(), steps.size()) << "closed by Restore, not by Escape";
+}
+
 TEST_F(PopupPages, PlayModeCyclesLocallyAndIsDimmedInANetworkGame)
 {
     g_Prefs.GamePlayMode = 1;
