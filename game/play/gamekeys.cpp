@@ -14,6 +14,7 @@
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/gamescreen.h"
+#include "game/play/popuppages.h"
 #include "game/play/popups.h"
 #include "game/shell/shell.h"
 #include "game/view/ballpass.h"
@@ -31,8 +32,6 @@ constexpr std::uint32_t kLeaveQuestion = 6012;
 constexpr std::uint16_t kChatScrollStep = 2;
 constexpr std::uint16_t kChatScrollMost = 10;
 constexpr int kEffectsDevice = 3000;
-constexpr std::int32_t kHelpPage = 2;
-constexpr std::int32_t kPreferencesPage = 1;
 
 bool ScrollsChat()
 {

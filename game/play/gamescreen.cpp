@@ -19,6 +19,7 @@
 #include "game/play/hudbutton.h"
 #include "game/play/messagelines.h"
 #include "game/play/poolbuttons.h"
+#include "game/play/popuppages.h"
 #include "game/play/popups.h"
 #include "game/play/preview.h"
 #include "game/play/scorepanel.h"
@@ -59,7 +60,6 @@ constexpr std::uint32_t kTipsTextBase = 3000;
 constexpr std::uint32_t kTipNextLabel = 10002;
 constexpr std::uint32_t kTipDoneLabel = 10003;
 constexpr std::uint16_t kNetStatusTip = 4;
-constexpr int kRankingsPage = 5;
 
 // A drag that started on one of these keeps the hover word on it.
 constexpr std::uint32_t kDragBits = 0xF7008218;

@@ -372,6 +372,11 @@ void PoolHotZone::Latch()
     covered = latched;
 }
 
+const void* PoolHotZone::GetOwner(int which) const
+{
+    return which == 1 ? ownerA : which == 2 ? ownerB : nullptr;
+}
+
 void PoolHotZone::Track(bool force)
 {
     if (force) {

@@ -147,6 +147,9 @@ public:
     // Once per frame after everything else was drawn: force (the whole view
     // redrawn) or another picture over the zone asks for a redraw.
     void Track(bool force);
+    // The span owners that do not cover the zone: 1 the first (the
+    // control's own picture), 2 the second; null for anything else.
+    const void* GetOwner(int which) const;
 
     std::uint8_t latched = 0;
     std::uint8_t dirty = 1;

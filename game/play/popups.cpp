@@ -22,6 +22,7 @@
 #include "game/play/cue.h"
 #include "game/play/framerate.h"
 #include "game/play/gamescreen.h"
+#include "game/play/popupkit.h"
 #include "game/view/ballpass.h"
 #include "game/view/blitters.h"
 #include "game/view/cursor.h"
@@ -93,12 +94,6 @@ constexpr float kSettleStartHeight = -5.0f;
 constexpr float kSettleHigh = 10.0f;
 constexpr float kSettleLow = 1.1f;
 
-// The colours, by their entries of the shared colour table.
-constexpr std::int32_t kColourYellow = 1;
-constexpr std::int32_t kColourBlue = 2;
-constexpr std::int32_t kColourNearBlack = 4;
-constexpr std::int32_t kColourWhite = 5;
-
 // The results rows: two columns of two players, five icons each, and the
 // shaded box behind the winner's lines.
 constexpr std::int32_t kRowLeftEven = 75;
@@ -133,15 +128,6 @@ FrameSize SizeOf(Sprite* sprite, std::int32_t frame = 0)
     return {static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height)};
 }
 
-void FreeSprite(Sprite*& sprite)
-{
-    if (!sprite)
-        return;
-    sprite->Free();
-    delete sprite;
-    sprite = nullptr;
-}
-
 // A text picture of a text shown as it stands; null for a missing or
 // empty text (a gap in a text table).
 Sprite* TextSprite(const char* text)
@@ -163,16 +149,6 @@ void DrawAtOwnPlace(Sprite* sprite, float factor = 1.0f)
 {
     if (sprite)
         sprite->Draw(sprite->m_x, sprite->m_y, factor, 0, kBlendNormal, 1);
-}
-
-void SetTint(std::int32_t colour)
-{
-    g_SpriteTint = PaletteColour(colour);
-}
-
-bool KeyHeld(int vk)
-{
-    return (plat::GetAsyncKeyState(vk) & 0x8000) != 0 || (plat::GetKeyState(vk) & 0x8000) != 0;
 }
 
 // The player index of this machine's seat (0 outside network play).
@@ -335,28 +311,6 @@ std::int32_t WaitForPeerModal(std::int32_t)
     return 1;
 }
 
-namespace {
-
-std::int32_t s_lastPage = 0;
-
-} // namespace
-
-std::int32_t RunPopup(std::int32_t page)
-{
-    s_lastPage = page;
-    return 0;
-}
-
-std::int32_t LastPopupPageForTest()
-{
-    return s_lastPage;
-}
-
-void ResetPopupPageForTest()
-{
-    s_lastPage = 0;
-}
-
 // ---- the panel ----
 
 PopupPanel::PopupPanel()
@@ -406,18 +360,8 @@ void PopupPanel::Place(const char* picture, bool withButtons, bool results)
         m_buttonSprite = new Sprite;
         m_buttonSprite->Load("genbutton1.kla");
     }
-    // The extent of every run of both sections, without the +1.
-    std::int32_t x0 = std::numeric_limits<std::int32_t>::max();
-    std::int32_t y0 = x0;
-    std::int32_t x1 = std::numeric_limits<std::int32_t>::min();
-    std::int32_t y1 = x1;
-    ForEachSpriteRun(m_background->GetFrame(kPanelFrame), [&](const SpriteRun& run) {
-        x0 = std::min<std::int32_t>(x0, run.x0);
-        x1 = std::max<std::int32_t>(x1, run.x1);
-        y0 = std::min<std::int32_t>(y0, run.row);
-        y1 = std::max<std::int32_t>(y1, run.row);
-    });
-    PlaceExtent(x1 >= x0 ? x1 - x0 : 0, y1 >= y0 ? y1 - y0 : 0, results);
+    const RunExtent extent = MeasureRuns(m_background->GetFrame(kPanelFrame));
+    PlaceExtent(extent.width, extent.height, results);
 }
 
 void PopupPanel::PlaceExtent(std::int32_t width, std::int32_t height, bool results)

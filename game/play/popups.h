@@ -30,13 +30,6 @@ std::int32_t ShowResultsPopup(
 // Waits for the player on turn in a network game. Stand-in until the wait
 // for peers lands: answers 1 at once.
 std::int32_t WaitForPeerModal(std::int32_t a);
-// Runs popup page n (1 preferences, 2 help, 5 rankings, ...) until it
-// closes. Stand-in until the popup pages land: shows nothing, answers 0.
-std::int32_t RunPopup(std::int32_t page);
-// Test seam while the pages are a stand-in: the last page asked for (0 none
-// since the reset).
-std::int32_t LastPopupPageForTest();
-void ResetPopupPageForTest();
 
 // Non-zero while a panel runs (declared with the game screen too).
 extern std::uint32_t g_PopupOpen;

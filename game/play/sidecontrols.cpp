@@ -17,6 +17,7 @@
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
+#include "game/play/popuppages.h"
 #include "game/play/popups.h"
 #include "game/view/ballpass.h"
 #include "game/view/camera.h"
@@ -150,10 +151,10 @@ void RunHelpAction(int item)
 {
     switch (item) {
     case kHelpPages:
-        RunPopup(2);
+        RunPopup(kHelpPage);
         break;
     case kHelpPreferences:
-        RunPopup(1);
+        RunPopup(kPreferencesPage);
         break;
     case kHelpPass:
         if (ShowPopup(LookupText(kHelpPassQuestion), nullptr, nullptr) == 1) {

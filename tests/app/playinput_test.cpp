@@ -20,6 +20,7 @@
 #include "game/play/effects.h"
 #include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
+#include "game/play/popuppages.h"
 #include "game/play/popups.h"
 #include "game/play/shotguide.h"
 #include "game/shell/shell.h"
@@ -83,7 +84,6 @@ protected:
         g_ChatScroll = 0;
         g_AppState = kAppStateInMatch;
         ClearAnyBallMovingForTest();
-        ResetPopupPageForTest();
         ResetShellForTest();
         ResetBallHandling();
         ASSERT_NE(CreateMain(MainWndProc), nullptr);
@@ -101,7 +101,6 @@ protected:
         g_AppState = kAppStateMainMenu;
         g_PopupOpen = 0;
         g_LogicClock.m_fastForward = 0;
-        ResetPopupPageForTest();
         ResetShellForTest();
         ResetBallHandling();
         RigkitWindowTest::TearDown();
@@ -629,27 +628,38 @@ TEST_F(PlayInput, Keys_DeleteRemovesTheBallUnderThePointerButNotTheCueBall)
 
 TEST_F(PlayInput, Keys_ShiftF1RunsTheCreditsOffTurnF1AndF2OpenPagesOnTurn)
 {
+    // The pages that ran, as seen from inside their frames; Escape closes
+    // each.
+    std::vector<std::uint16_t> pages;
+    m_match->m_onPageFrame = [&] {
+        if (pages.empty() || pages.back() != g_PopupPage)
+            pages.push_back(g_PopupPage);
+        g_LeaveRequested = 1;
+    };
     g_NetworkMode = 1;
     m_turnID = 7; // another player's turn
     Press(*m_match, kUsageF1);
     m_match->RunFrames(1);
-    EXPECT_EQ(LastPopupPageForTest(), 0);
+    EXPECT_TRUE(pages.empty());
     m_match->Key(kUsageLeftShift, true);
     Press(*m_match, kUsageF1);
     m_match->RunFrames(1);
     m_match->Key(kUsageLeftShift, false);
     m_match->RunFrames(1);
     EXPECT_EQ(RunCreditsCallsForTest(), 1);
-    EXPECT_EQ(LastPopupPageForTest(), 0);
+    EXPECT_TRUE(pages.empty());
 
     g_NetworkMode = 0;
     m_turnID = 0;
     Press(*m_match, kUsageF1);
     m_match->RunFrames(1);
-    EXPECT_EQ(LastPopupPageForTest(), 2);
+    EXPECT_EQ(pages, std::vector<std::uint16_t>{kHelpPage});
+    EXPECT_EQ(g_PopupPage, 0);
     Press(*m_match, kUsageF2);
     m_match->RunFrames(1);
-    EXPECT_EQ(LastPopupPageForTest(), 1);
+    EXPECT_EQ(pages, (std::vector<std::uint16_t>{kHelpPage, kPreferencesPage}));
+    EXPECT_EQ(g_PopupPage, 0);
+    m_match->m_onPageFrame = nullptr;
 }
 
 TEST_F(PlayInput, Keys_F8EndsTheRackOnlyOutsideNetworkPlayAndPopups)

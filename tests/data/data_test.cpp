@@ -38,20 +38,11 @@ std::string GameDir()
 
 // Files of the program folder that the program opens by name.
 const char* const kExpectedFiles[] = {
-    "volumes/language.rkv",
-    "volumes/common.rkv",
-    "volumes/games/stripesolid.rkv",
-    "volumes/sounds.rkv",
-    "volumes/music.rkv",
-    "Data/stripesolid/config.ini",
-    "Data/stripesolid/geometry.ini",
-    "Data/stripesolid/logic.rkt",
-    "Data/stripesolid/tips.rkt",
-    "gamelogic/Marlow.cfg",
-    "gamelogic/Tilly.cfg",
-    "gamelogic/Baxter.cfg",
-    "Data/stripesolid/Stripesolid.rka",
-    "Data/stripesolid/Stripesolid.rkb",
+    "volumes/language.rkv", "volumes/common.rkv", "volumes/games/stripesolid.rkv", "volumes/sounds.rkv",
+    "volumes/music.rkv", "Data/stripesolid/config.ini", "Data/stripesolid/geometry.ini",
+    "Data/stripesolid/logic.rkt", "Data/stripesolid/tips.rkt", "gamelogic/Marlow.cfg", "gamelogic/Tilly.cfg",
+    "gamelogic/Baxter.cfg", "Data/stripesolid/Stripesolid.rka", "Data/stripesolid/Stripesolid.rkb",
+    "Clackton.txt", // the help document, named by text 6000
 };
 
 // The menu screens' fonts, with the tallest line their layouts give them.
@@ -86,9 +77,19 @@ const ExpectedText kExpectedTexts[] = {
     {10006, -1},
     {10007, 0},
     {10008, 0},
+    {10009, -1},
+    {10010, -1},
+    {10011, -1},
+    {10012, -1},
+    {10013, -1},
+    {10014, -1},
+    {10015, -1},
+    {10016, -1},
+    {10017, -1},
     {10018, 0},
     {10019, -1},
     {10026, 2},
+    {6000, -1},
     {6001, -1},
     {6002, -1},
     {6003, -1},
@@ -100,6 +101,10 @@ const ExpectedText kExpectedTexts[] = {
     {6009, 0},
     {6010, 0},
     {6011, -1},
+    {6018, -1},
+    {6019, -1},
+    {6020, -1},
+    {6021, -1},
     {6012, -1},
     {6013, -1},
     {6014, -1},
@@ -217,6 +222,14 @@ const ExpectedSprite kExpectedSprites[] = {
     {"results.kla", 4, 4},
     {"genbutton1.kla", 3, 3}, // normal, under the mouse, pressed
     {"small_deck.kla", 1, 53}, // frame 0: no card
+    // The popup pages and their controls.
+    {"prefs.kla", 1, 1},
+    {"popup_button.kla", 4, 4}, // normal, hover, pressed, disabled
+    {"pref_states.kla", 16, 16}, // the settings' states, three frames each
+    {"popup_help.kla", 15, 15}, // 0, then lit and pressed per item
+    {"hotkeys.kla", 1, 1},
+    {"hotkeys_done.kla", 2, 2},
+    {"deck.kla", 53, 53}, // frame 0 no card, then the cards
     // The game screen's hot controls and buttons: the frames their
     // handlers show.
     {"qball.kla", 2, 64}, // closed 0, opening to the last

@@ -196,6 +196,14 @@ void ScriptedMatch::PanelPresent()
     }
     // A panel's own frames: its loop started at g_PopupStart, and its first
     // present comes one step later (the build's own present comes before).
+    if (!g_PopupOpen && g_PopupPage != 0) {
+        m_clock += kPanelStepMs;
+        if (m_onPageFrame)
+            m_onPageFrame();
+        else
+            g_LeaveRequested = 1;
+        return;
+    }
     if (!g_PopupOpen)
         return;
     m_clock += kPanelStepMs;

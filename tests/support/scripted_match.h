@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ public:
     // The panels that ran since the last AnswerPanels.
     int PanelsShown() const { return m_panelsShown; }
     void PanelPresent();
+    // The popup pages run frames of their own too: while one is up every
+    // present moves the clock on by 8 ms and calls this (when set), which
+    // plays the player's part; without it Escape closes the page.
+    std::function<void()> m_onPageFrame;
 
     GameConfig m_game;
     MemoryScreen m_screen{false};

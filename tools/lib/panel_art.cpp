@@ -91,6 +91,22 @@ SpriteFrameImage DrawPlate(const PanelRecipe& r, int state)
     });
 }
 
+// A page or a control sheet: the box in every frame, lit in the odd
+// frames and pressed in the even ones after frame 0.
+SpriteFrameImage DrawPageFrame(const PanelRecipe& r, int frame)
+{
+    const Rgb base = frame == 0 ? r.colour : frame % 2 ? Lighter(r.colour, 0.3f) : Scale(r.colour, 0.75f);
+    const Vec2f half{
+        (static_cast<float>(r.width) + 1.0f) / 2.0f, (static_cast<float>(r.height) + 1.0f) / 2.0f};
+    const Rgb rim = Lighter(base, 0.5f);
+    return Box(r.width, r.height, kPlateCorner, [&](float x, float y) {
+        const float t = y / static_cast<float>(r.height + 1);
+        const Rgb c = Mix(Lighter(base, 0.15f), Scale(base, 0.8f), t);
+        const float inside = -SdBox({x, y}, half, half, kPlateCorner);
+        return Mix(c, rim, Clamp01(2.0f - inside + 0.5f));
+    });
+}
+
 } // namespace
 
 bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, std::string* error)
@@ -101,8 +117,8 @@ bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, s
         if (key == "blank") {
             r.kind = PanelKind::Blank;
             ok = static_cast<bool>(words >> r.name >> r.frames) && r.frames >= 1;
-        } else if (key == "panel" || key == "plate") {
-            r.kind = key == "panel" ? PanelKind::Panel : PanelKind::Plate;
+        } else if (key == "panel" || key == "plate" || key == "page") {
+            r.kind = key == "panel" ? PanelKind::Panel : key == "plate" ? PanelKind::Plate : PanelKind::Page;
             int red = -1;
             int green = -1;
             int blue = -1;
@@ -110,8 +126,10 @@ bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, s
                 && r.width > 0 && r.height > 0 && r.width < 800 && r.height < 600 && red >= 0 && red <= 255
                 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255;
             r.colour = Rgb{static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
+            if (ok && r.kind == PanelKind::Page)
+                ok = static_cast<bool>(words >> r.frames) && r.frames >= 1 && r.frames <= 256;
             std::string flag;
-            if (ok && words >> flag)
+            if (ok && r.kind != PanelKind::Page && words >> flag)
                 ok = key == "panel" && flag == "rows";
             r.rows = ok && flag == "rows";
         }
@@ -140,6 +158,10 @@ std::vector<SpriteFrameImage> DrawPanelSprite(const PanelRecipe& recipe)
     case PanelKind::Plate:
         for (int state = 0; state < 3; ++state)
             frames.push_back(DrawPlate(recipe, state));
+        break;
+    case PanelKind::Page:
+        for (int f = 0; f < recipe.frames; ++f)
+            frames.push_back(DrawPageFrame(recipe, f));
         break;
     }
     return frames;
