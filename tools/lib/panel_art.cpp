@@ -91,20 +91,54 @@ SpriteFrameImage DrawPlate(const PanelRecipe& r, int state)
     });
 }
 
+constexpr int kItemLitBase = 13;
+constexpr int kLabelRise = 1; // the labels' text sits this far inside their band
+const Rgb kLabelInk{250, 246, 228};
+
 // A page or a control sheet: the box in every frame, lit in the odd
-// frames and pressed in the even ones after frame 0.
+// frames and pressed in the even ones after frame 0. A page with items
+// lights only the item of the frame; its labels are drawn in every frame.
 SpriteFrameImage DrawPageFrame(const PanelRecipe& r, int frame)
 {
-    const Rgb base = frame == 0 ? r.colour : frame % 2 ? Lighter(r.colour, 0.3f) : Scale(r.colour, 0.75f);
+    bool hasItems = false;
+    for (const PanelRecipe::Words& w : r.words)
+        hasItems = hasItems || w.item >= 0;
+    const Rgb lit = Lighter(r.colour, 0.3f);
+    const Rgb pressed = Scale(r.colour, 0.75f);
+    const Rgb base = frame == 0 || hasItems ? r.colour : frame % 2 ? lit : pressed;
     const Vec2f half{
         (static_cast<float>(r.width) + 1.0f) / 2.0f, (static_cast<float>(r.height) + 1.0f) / 2.0f};
     const Rgb rim = Lighter(base, 0.5f);
     return Box(r.width, r.height, kPlateCorner, [&](float x, float y) {
         const float t = y / static_cast<float>(r.height + 1);
-        const Rgb c = Mix(Lighter(base, 0.15f), Scale(base, 0.8f), t);
+        Rgb c = Mix(Lighter(base, 0.15f), Scale(base, 0.8f), t);
         const float inside = -SdBox({x, y}, half, half, kPlateCorner);
-        return Mix(c, rim, Clamp01(2.0f - inside + 0.5f));
+        c = Mix(c, rim, Clamp01(2.0f - inside + 0.5f));
+        const int px = static_cast<int>(x);
+        const int py = static_cast<int>(y);
+        for (const PanelRecipe::Words& w : r.words) {
+            if (w.item >= 0 && frame > 0) {
+                const int litFrame = kItemLitBase - 2 * w.item;
+                const bool inBand = px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height;
+                if (inBand && (frame == litFrame || frame == litFrame + 1))
+                    c = frame == litFrame ? Mix(c, lit, 0.8f) : Mix(c, pressed, 0.8f);
+            }
+            const int tx = w.x + (w.item >= 0 ? 10 : 0);
+            const int ty = w.item >= 0 ? w.y + (w.height - w.text.height) / 2 + kLabelRise : w.y;
+            c = Mix(c, kLabelInk, MaskAt(w.text, px - tx, py - ty));
+        }
+        return c;
     });
+}
+
+// The rest of a line as one text, its words joined by single spaces.
+std::string RestOfLine(std::istringstream& words)
+{
+    std::string text;
+    std::string word;
+    while (words >> word)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 } // namespace
@@ -117,6 +151,29 @@ bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, s
         if (key == "blank") {
             r.kind = PanelKind::Blank;
             ok = static_cast<bool>(words >> r.name >> r.frames) && r.frames >= 1;
+        } else if (key == "label" || key == "item") {
+            if (out->empty() || out->back().kind != PanelKind::Page) {
+                *error = "a " + key + " line before any page";
+                return false;
+            }
+            PanelRecipe::Words w;
+            int height = 0;
+            if (key == "label")
+                ok = static_cast<bool>(words >> w.x >> w.y >> height) && height > 4 && height < 64;
+            else
+                ok = static_cast<bool>(words >> w.item >> w.x >> w.y >> w.width >> w.height) && w.item >= 0
+                    && w.item <= 6 && w.width > 0 && w.height > 8;
+            if (key == "item")
+                height = w.height * 5 / 9;
+            const std::string text = ok ? RestOfLine(words) : std::string();
+            if (!ok || text.empty()) {
+                *error = "a " + key + " line that does not read";
+                return false;
+            }
+            if (!RenderText(DejaVuFont("DejaVuSans-Bold.ttf"), height, text, &w.text, error))
+                return false;
+            out->back().words.push_back(std::move(w));
+            return true;
         } else if (key == "panel" || key == "plate" || key == "page") {
             r.kind = key == "panel" ? PanelKind::Panel : key == "plate" ? PanelKind::Plate : PanelKind::Page;
             int red = -1;

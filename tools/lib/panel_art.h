@@ -4,6 +4,7 @@
 // under each label, and empty placeholder sprites.
 
 #include "tools/lib/kla_writer.h"
+#include "tools/lib/text_raster.h"
 
 #include <string>
 #include <vector>
@@ -20,13 +21,25 @@ struct PanelRecipe {
     Rgb colour;
     bool rows = false; // the results panel's four player boxes
     int frames = 1; // blank and page: how many frames
+    // A page's words: a label drawn in every frame, or one of its items,
+    // whose band is lit in frame 13 - 2i and pressed in the frame after.
+    struct Words {
+        int item = -1; // -1: a plain label
+        int x = 0;
+        int y = 0;
+        int width = 0; // an item's band
+        int height = 0;
+        TextMask text;
+    };
+    std::vector<Words> words;
 };
 
 // Lines "panel <name> <w> <h> <r> <g> <b> [rows]", "plate <name> <w> <h>
 // <r> <g> <b>", "blank <name> <frames>" and "page <name> <w> <h> <r> <g>
 // <b> <frames>" (a page picture or control sheet: frame 0 plain, odd frames
-// lit, the even ones after them pressed); '#' starts a comment. False with
-// the line on anything else.
+// lit, the even ones after them pressed), and after a page "label <x> <y>
+// <height> <text...>" and "item <i> <x> <y> <w> <h> <text...>" (its words);
+// '#' starts a comment. False with the line on anything else.
 bool ParsePanelRecipes(const std::string& text, std::vector<PanelRecipe>* out, std::string* error);
 
 // The frames of a recipe: a panel's four (the box in frame 3), a plate's
