@@ -106,7 +106,7 @@ void NameTarget(std::int32_t ball, std::uint8_t notify)
 
 bool ShiftHeld()
 {
-    return ModifierHeld(plat::VK_SHIFT);
+    return KeyHeld(plat::VK_SHIFT);
 }
 
 float BallLandingHeight(float x, float y, float z)

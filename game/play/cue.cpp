@@ -16,6 +16,7 @@
 #include "game/core/soundmgr.h"
 #include "game/netplay/netplay.h"
 #include "game/play/effects.h"
+#include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/view/ballpass.h"
 #include "game/view/blitters.h"
@@ -119,11 +120,6 @@ BallState* StruckBall(CueStick* cue)
     if (!cue->ball)
         cue->ball = &g_Balls[kCueBall];
     return cue->ball;
-}
-
-bool KeyHeld(int vk)
-{
-    return (plat::GetAsyncKeyState(vk) & 0x8000) != 0 || (plat::GetKeyState(vk) & 0x8000) != 0;
 }
 
 // Outside a network game every turn is the local player's.

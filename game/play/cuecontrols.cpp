@@ -7,6 +7,7 @@
 #include "game/core/poolmatch.h"
 #include "game/core/util.h"
 #include "game/play/effects.h"
+#include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
 #include "game/view/ballpass.h"
@@ -143,11 +144,6 @@ void ShootFromStick(CueStick* cue, float k)
 }
 
 } // namespace
-
-bool KeyHeld(int vk)
-{
-    return (plat::GetAsyncKeyState(vk) & 0x8000) != 0 || (plat::GetKeyState(vk) & 0x8000) != 0;
-}
 
 void ResetSpinCross()
 {

@@ -59,6 +59,3 @@ void FreeStickHint();
 // k = ((p - tip) . (p - butt)) / 1300 and p is the struck ball's rear
 // surface point on the aim line.
 float StickPower(const CueStick* cue);
-
-// Whether the key is held, by the asynchronous or the message state.
-bool KeyHeld(int vk);

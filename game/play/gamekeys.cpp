@@ -35,7 +35,7 @@ constexpr int kEffectsDevice = 3000;
 
 bool ScrollsChat()
 {
-    return ModifierHeld(plat::VK_SHIFT) && !ModifierHeld(plat::VK_CONTROL);
+    return KeyHeld(plat::VK_SHIFT) && !KeyHeld(plat::VK_CONTROL);
 }
 
 bool PopupShown()
@@ -95,7 +95,7 @@ void RemoveBallUnderPointer(GameScreen& screen)
 
 } // namespace
 
-bool ModifierHeld(int vk)
+bool KeyHeld(int vk)
 {
     return (plat::GetAsyncKeyState(vk) & 0x8000) != 0 || (plat::GetKeyState(vk) & 0x8000) != 0;
 }
@@ -160,7 +160,7 @@ void HandleGameKeyUp(std::uint32_t key)
             SpotBall(static_cast<std::int32_t>(Random() & 15u), g_RackPositions[1]);
         return;
     case plat::VK_F1:
-        if (ModifierHeld(plat::VK_SHIFT))
+        if (KeyHeld(plat::VK_SHIFT))
             RunCredits();
         else if (InPlay() && MyTurn())
             RunPopup(kHelpPage);

@@ -16,4 +16,4 @@ void AskLeaveQuestion();
 
 // Whether a key (Shift, Control) counts as held now: by its asynchronous or
 // its queued state.
-bool ModifierHeld(int vk);
+bool KeyHeld(int vk);

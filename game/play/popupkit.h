@@ -32,12 +32,6 @@ inline void FreeSprite(Sprite*& sprite)
     sprite = nullptr;
 }
 
-// Held now or by the queued state.
-inline bool KeyHeld(int vk)
-{
-    return (plat::GetAsyncKeyState(vk) & 0x8000) != 0 || (plat::GetKeyState(vk) & 0x8000) != 0;
-}
-
 // The extent a picture is placed by: over every run of both sections of
 // the frame, greatest end less least start, without the +1; 0 for none.
 struct RunExtent {

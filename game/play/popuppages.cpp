@@ -24,6 +24,7 @@
 #include "game/play/backgroundsave.h"
 #include "game/play/cue.h"
 #include "game/play/framerate.h"
+#include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/poolbuttons.h"
 #include "game/play/popupkit.h"

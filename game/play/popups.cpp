@@ -21,6 +21,7 @@
 #include "game/play/backgroundsave.h"
 #include "game/play/cue.h"
 #include "game/play/framerate.h"
+#include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/popupkit.h"
 #include "game/view/ballpass.h"

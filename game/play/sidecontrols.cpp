@@ -15,6 +15,7 @@
 #include "game/core/vecmath.h"
 #include "game/netplay/netplay.h"
 #include "game/play/cue.h"
+#include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
 #include "game/play/popuppages.h"
@@ -84,11 +85,6 @@ MousePoint RoundedMouse()
 bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi)
 {
     return v >= lo && v <= hi;
-}
-
-bool KeyHeld(int vk)
-{
-    return (plat::GetAsyncKeyState(vk) & 0x8000) != 0 || (plat::GetKeyState(vk) & 0x8000) != 0;
 }
 
 // A convex button given clockwise on the screen: the point lies inside when
