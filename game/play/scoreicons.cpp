@@ -17,13 +17,13 @@
 #include "game/play/hudbutton.h"
 #include "game/play/poolbuttons.h"
 #include "game/play/preview.h"
+#include "game/play/scorepanel.h"
 #include "game/view/blitters.h"
 #include "game/view/present.h"
 #include "game/view/shaders.h"
 #include "game/view/spans.h"
 
 #include <algorithm>
-#include <cstring>
 
 std::int32_t g_LastTurnPlayer = 0;
 
@@ -84,12 +84,7 @@ struct PlateSize {
 };
 PlateSize Plate(std::int32_t i)
 {
-    Sprite*& plate = g_NamePlates[i];
-    if (!plate) {
-        char name[kPlayerNameSize + 1] = {};
-        std::memcpy(name, g_PlayerNames[i], kPlayerNameSize);
-        plate = MakeTextSprite(1, "%s", name);
-    }
+    Sprite* plate = NamePlate(i);
     PlateSize s;
     const std::uint8_t* frame = plate ? plate->GetFrame(0) : nullptr;
     if (frame) {

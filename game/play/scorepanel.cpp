@@ -74,18 +74,6 @@ bool PlayerOut(std::int32_t i)
     return g_Match.m_countersA[i] != 0 || g_Match.m_countersB[i] >= 3 || PlayerGone(i);
 }
 
-// The plate of a player whose plate was let go of, built again from the
-// name.
-Sprite* NamePlate(std::int32_t i)
-{
-    if (!g_NamePlates[i]) {
-        char name[kPlayerNameSize + 1] = {};
-        std::memcpy(name, g_PlayerNames[i], kPlayerNameSize);
-        g_NamePlates[i] = MakeTextSprite(1, "%s", name);
-    }
-    return g_NamePlates[i];
-}
-
 // One step of player i's shown score toward score s.
 void StepCountingScore(std::int32_t i, std::int32_t s)
 {
@@ -106,6 +94,16 @@ void StepCountingScore(std::int32_t i, std::int32_t s)
 }
 
 } // namespace
+
+Sprite* NamePlate(std::int32_t i)
+{
+    if (!g_NamePlates[i]) {
+        char name[kPlayerNameSize + 1] = {};
+        std::memcpy(name, g_PlayerNames[i], kPlayerNameSize);
+        g_NamePlates[i] = MakeTextSprite(1, "%s", name);
+    }
+    return g_NamePlates[i];
+}
 
 void ResetCountingScores()
 {

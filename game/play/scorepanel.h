@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class Sprite;
+
 class Camera;
 
 // The counting scores, per player: the number on show, the game time of
@@ -34,6 +36,10 @@ inline constexpr std::int32_t TrayY(int n)
 {
     return 83 + 30 * (n % 8);
 }
+
+// Player i's name plate, built again from the name when it was let go of
+// (null for a missing text).
+Sprite* NamePlate(std::int32_t i);
 
 // Whether a name (with room for a score) fits a plate of width pixels in
 // font 1; a name beginning with a rules code ("']", "'c", "'e") never does.
