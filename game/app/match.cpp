@@ -140,13 +140,13 @@ void EndGame()
     ClearEffects();
     RKText::Release(kTipsBase);
     UnmountGameVolumes();
-    if (g_ShotHistory)
-        g_ShotHistory->Clear(false);
+    ResetShotHistory();
     if (g_SoundManager)
         g_SoundManager->EndGameSounds();
     // The explosions belong to the match that showed them.
     ClearExplosions();
-    g_Match.Teardown();
+    ResetMatch();
+    ResetBallTable();
 
     FreeTablePictures();
     delete g_CueStick;

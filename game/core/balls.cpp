@@ -76,6 +76,16 @@ float DriftComponent()
     return static_cast<float>(step) * kRackDrift;
 }
 
+void SetDefaultLooks(int i)
+{
+    BallState& ball = g_Balls[i];
+    ball.m_texture = i;
+    ball.m_colour = g_BallColours[i];
+    ball.m_whiteColour = kBallWhite;
+    ball.m_flashTimer = 0.0f;
+    ball.m_glowOn = 0;
+}
+
 } // namespace
 
 int RackBallCount()
@@ -109,6 +119,14 @@ void ResetBall(int i)
     ball.m_pocket = 0;
     ball.m_number = i;
     ball.m_redraw = 0;
+}
+
+void ResetBallTable()
+{
+    for (int i = 0; i < kBallCount; ++i) {
+        g_Balls[i] = BallState{};
+        SetDefaultLooks(i);
+    }
 }
 
 void NewRack()
@@ -195,14 +213,9 @@ void InitGameGlobals()
     InitVecMathTables();
     g_FrontEnd.InitShadowDirections();
 
-    for (int i = 0; i < kBallCount; ++i) {
-        BallState& ball = g_Balls[i];
-        ball.m_texture = i;
-        ball.m_colour = g_BallColours[i];
-        ball.m_whiteColour = kBallWhite;
-        ball.m_flashTimer = 0.0f;
-        ball.m_glowOn = 0;
-    }
+    // Looks only: the balls may already stand on a table.
+    for (int i = 0; i < kBallCount; ++i)
+        SetDefaultLooks(i);
 
     // The camera and the game fonts belong to the table view, which makes
     // them right after this.

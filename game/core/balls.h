@@ -96,6 +96,10 @@ extern float g_BayerDiv128[kBayerSize];
 // An index outside 0..15 is ignored.
 void ResetBall(int i);
 
+// Every ball as the program starts: off the table, still, with its default
+// looks (texture and colour by number, the white of the cue ball).
+void ResetBallTable();
+
 // Sets up a new rack of the current game on the same table.
 void NewRack();
 

@@ -301,3 +301,15 @@ std::int32_t ReplayState()
 {
     return s_replayState;
 }
+
+void ResetShotHistory()
+{
+    if (g_ShotHistory)
+        g_ShotHistory->Clear(false);
+    delete s_savedTable;
+    s_savedTable = nullptr;
+    s_replayState = kReplayIdle;
+    s_replayDeadline = 0;
+    s_replayStroke = g_ZeroVector;
+    s_replayStrokeLength = 0;
+}

@@ -86,3 +86,6 @@ inline constexpr std::int32_t kReplayStriking = 4;
 
 // The replay's state (one of the above).
 std::int32_t ReplayState();
+
+// As the program starts a match: no replay under way, both lists empty.
+void ResetShotHistory();

@@ -14,17 +14,16 @@ constexpr std::uint32_t kFastForwardFactor = 4;
 
 } // namespace
 
+void ClearLogicClock()
+{
+    g_LogicClock = LogicClock{};
+}
+
 void ResetLogicClock()
 {
+    ClearLogicClock();
     LogicClock& clock = g_LogicClock;
-    clock.m_framesAccounted = 0;
-    clock.m_pendingFrames = 0;
-    clock.m_gameTime = 0;
     clock.m_lastTick = plat::timeGetTime();
-    clock.m_fastForward = 0;
-    // An allowance left from the previous match (or from set-up) must not
-    // eat into the first update of this one.
-    clock.m_pauseAllowance = 0;
     clock.MaxLogicFrames = ReadPrefInt("MaxLogicFrames", kDefaultMaxLogicFrames);
 }
 

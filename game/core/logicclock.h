@@ -31,7 +31,11 @@ struct LogicClock {
 
 extern LogicClock g_LogicClock;
 
-// Restarts at game time 0 and rereads the preference "MaxLogicFrames".
+// Back to the clock the program starts with: no time, no tick, the default
+// backlog limit.
+void ClearLogicClock();
+// Restarts at game time 0 from now and rereads the preference
+// "MaxLogicFrames".
 void ResetLogicClock();
 // Once per loop iteration: advances the game time and computes the pending
 // frames.

@@ -64,6 +64,12 @@ std::int32_t CountPlayers()
 
 PoolMatch g_Match = StaticMatch();
 
+void ResetMatch()
+{
+    g_Match.Teardown();
+    g_Match = StaticMatch();
+}
+
 void PoolMatch::Setup()
 {
     // Whatever the previous match left goes first.

@@ -221,6 +221,11 @@ static_assert(std::is_standard_layout_v<PoolMatch> && std::is_trivially_copyable
 // ConfigureLogic was given).
 extern PoolMatch g_Match;
 
+// Program side: ends whatever match the record holds (Teardown) and puts
+// g_Match back as the program starts it, every field 0 and the host
+// services filled.
+void ResetMatch();
+
 // The export every rules plug-in has, with C linkage: stores the record's
 // address, fills the rule slots and declares the plug-in's sound range.
 using ConfigureLogicFn = void (*)(PoolMatch* match);

@@ -50,21 +50,10 @@ class HostFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_match = g_Match;
-        std::memcpy(m_balls, g_Balls, sizeof g_Balls);
-        std::memcpy(m_places, g_RackPositions, sizeof g_RackPositions);
-        g_Match.m_state = 0;
-        g_Match.m_flags = 0;
-        g_Match.m_currentPlayer = 0;
+        ResetMatch();
         g_Match.m_playerCount = 2;
-        g_Match.m_calledPocket = 0;
-        g_Match.m_respotMask = 0;
-        g_Match.m_ballInHand = 0;
-        g_Match.m_queryRules = nullptr;
-        g_Match.m_nextPlayer = nullptr;
-        FillHostServices(g_Match);
         FillNextPlayerIndex(g_Match);
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         g_MouseLeftDown = 0;
         g_Prefs.Glow = 1;
         s_popups = &testsupport::InstallFakePopups(g_FrontEnd);
@@ -98,11 +87,11 @@ protected:
         g_NetworkMode = 0;
         SetCushionTraceForTest(nullptr);
         FreeBots();
-        g_PocketCount = 0;
+        ClearTableGeometry();
         g_Prefs.Glow = 1;
-        std::memcpy(g_Balls, m_balls, sizeof g_Balls);
-        std::memcpy(g_RackPositions, m_places, sizeof g_RackPositions);
-        g_Match = m_match;
+        ResetBallTable();
+        ResetMatch();
+        ClearLogicClock();
         InstallFrontEnd();
     }
 
@@ -126,9 +115,6 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    PoolMatch m_match{};
-    BallState m_balls[kBallCount]{};
-    Vec3 m_places[kBallCount]{};
 };
 
 // One row per command: what stands before it, the call, and what must hold.

@@ -36,26 +36,17 @@ class MatchStateTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_match = g_Match;
-        std::memcpy(m_balls, g_Balls, sizeof g_Balls);
         m_appState = g_AppState;
         m_seed = g_RandomSeed;
-        g_Match.m_state = 0;
-        g_Match.m_flags = 0;
-        g_Match.m_currentPlayer = 0;
+        ResetMatch();
+        ResetBallTable();
         g_Match.m_playerCount = 2;
-        g_Match.m_calledPocket = 0;
-        g_Match.m_pocketSteps = 0;
-        g_Match.m_respotMask = 0;
-        g_Match.m_rackBalls = nullptr;
-        g_Match.m_queryRules = nullptr;
         g_Match.m_nextPlayer = [] {
             ++s_nextPlayerCalls;
             return std::int32_t{1};
         };
-        FillHostServices(g_Match);
         FillNextPlayerIndex(g_Match);
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         g_MouseLeftDown = 0;
         g_Prefs.AttractDemo = 0;
         g_AppState = 0;
@@ -78,13 +69,14 @@ protected:
         FreeBots();
         ResetBotThinkingForTest();
         ClearAnyBallMovingForTest();
-        g_PocketCount = 0;
+        ClearTableGeometry();
         g_Prefs.AttractDemo = 0;
         g_MouseLeftDown = 0;
-        std::memcpy(g_Balls, m_balls, sizeof g_Balls);
+        ResetBallTable();
         g_AppState = m_appState;
         g_RandomSeed = m_seed;
-        g_Match = m_match;
+        ResetMatch();
+        ClearLogicClock();
     }
 
     static void MakeComputerPlayer(int player)
@@ -105,8 +97,6 @@ protected:
         ASSERT_EQ(g_FlashSprite, nullptr);
     }
 
-    PoolMatch m_match{};
-    BallState m_balls[kBallCount]{};
     std::int32_t m_appState = 0;
     std::uint32_t m_seed = 0;
 };

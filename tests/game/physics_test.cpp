@@ -44,19 +44,18 @@ class PhysicsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::memcpy(m_saved, g_Balls, sizeof g_Balls);
-        std::memset(g_Balls, 0, sizeof g_Balls);
+        ResetBallTable();
         ClearTableGeometry();
         ASSERT_EQ(DecodeBmpTexture(Picture(true), g_TabletopTexture), PictureRead::Ok);
         ClearAnyBallMovingForTest();
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
     }
     void TearDown() override
     {
         FreeTablePictures();
         ClearTableGeometry();
-        std::memcpy(g_Balls, m_saved, sizeof g_Balls);
-        g_LogicClock = LogicClock{};
+        ResetBallTable();
+        ClearLogicClock();
     }
 
     static BallState& Put(int i, Vec3 p, Vec3 v = g_ZeroVector, Vec3 s = g_ZeroVector)
@@ -78,8 +77,6 @@ protected:
         g_CushionOutline[1] = {{10.0f, 20.0f}, factor};
         g_CushionPointCount = 2;
     }
-
-    BallState m_saved[kBallCount];
 };
 
 TEST_F(PhysicsTest, Speed5_CutTo3BeforeTheMove)
@@ -364,10 +361,7 @@ protected:
     }
     void TearDown() override
     {
-        g_Match.m_onCushionHit = nullptr;
-        g_Match.m_queryRules = nullptr;
-        g_Match.m_testFlags = nullptr;
-        g_Match.m_setFlags = nullptr;
+        ResetMatch();
         g_SoundManager = nullptr;
         PhysicsTest::TearDown();
     }

@@ -77,7 +77,7 @@ ScriptedMatch::ScriptedMatch(const std::string& gameDir, std::uint32_t startTime
     m_game.CueStick = 0;
     std::strncpy(m_game.Dllname, "stripesolid", sizeof m_game.Dllname - 1);
     g_CurrentGame = &m_game;
-    g_Match = PoolMatch{};
+    ResetMatch();
     g_Match.m_playerCount = 1;
     RackBalls(1);
     // At rest from the first frame: the rack's drift would move the cue ball
@@ -86,7 +86,7 @@ ScriptedMatch::ScriptedMatch(const std::string& gameDir, std::uint32_t startTime
         b.m_velocity = {0.0f, 0.0f, 0.0f};
         b.m_spin = {0.0f, 0.0f, 0.0f};
     }
-    g_LogicClock = LogicClock{};
+    ClearLogicClock();
     g_LogicClock.m_lastTick = m_clock.load();
 
     InitDirtySpans();
@@ -122,7 +122,9 @@ ScriptedMatch::~ScriptedMatch()
     if (m_ownCamera)
         FreeCamera();
     g_CurrentGame = nullptr;
-    g_Match = PoolMatch{};
+    ResetMatch();
+    ResetBallTable();
+    ClearLogicClock();
     plat::SetClockSourceForTest({});
 }
 

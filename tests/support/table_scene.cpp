@@ -80,8 +80,7 @@ bool StartEightBallMatch(const std::string& gameDir, std::uint32_t seed)
     std::strcpy(g_PlayerNames[1], "Ben");
     RackBalls(seed);
 
-    g_Match = PoolMatch{};
-    FillHostServices(g_Match);
+    ResetMatch();
     g_Match.m_playerCount = 2;
     FillNextPlayerIndex(g_Match);
     return LoadLogicDll("Stripesolid") && CallConfigureLogic(&g_Match);
@@ -89,11 +88,8 @@ bool StartEightBallMatch(const std::string& gameDir, std::uint32_t seed)
 
 void EndEightBallMatch()
 {
-    FreeFlashSprite();
     ClearExplosions();
-    FreeLogicDll();
-    g_Match = PoolMatch{};
-    FillHostServices(g_Match);
+    ResetMatch();
     if (s_rulesTexts)
         s_rulesTexts->Delete();
     s_rulesTexts = nullptr;
@@ -102,8 +98,9 @@ void EndEightBallMatch()
 
 void RackBalls(std::uint32_t seed)
 {
+    // A scene of its own: zeroed balls, whatever looks they had.
     std::memset(g_Balls, 0, sizeof g_Balls);
-    g_LogicClock = LogicClock{};
+    ClearLogicClock();
     g_RandomSeed = seed;
     RKRandomSeed();
     for (int i = 0; i < kBallCount; ++i) {
