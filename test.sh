@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Debian must provide, builds the test configuration
 # (AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors), runs
-# every test, checks the physics' golden break in an optimised build too,
-# then runs each fuzz target briefly from its seed corpus.
+# every test (a process per test, then a process per suite), checks the
+# physics' golden break in an optimised build too, then runs each fuzz target
+# briefly from its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -23,6 +24,10 @@ export CLACKTON_CONFIG_DIR="$config_dir"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# CTest gives every test a process of its own, which hides a test that
+# leaves state behind: each suite also runs whole, shuffled, in one process.
+scripts/one_process.sh build/test --gtest_shuffle --gtest_random_seed=1
 
 # Peers must simulate a shot bit for bit alike: the golden break, whose hash
 # the checked build has just matched, must come out the same when optimised.

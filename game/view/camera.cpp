@@ -223,4 +223,6 @@ void FreeCamera()
     TraceStartup("FreeCamera");
     delete g_Camera;
     g_Camera = nullptr;
+    // The next camera starts on its presets, as the first one did.
+    g_AutoView = 1;
 }

@@ -78,5 +78,6 @@ extern std::uint32_t g_PauseStart;
 // Fills the ball's view matrix (view to ball) for the ball shaders.
 void BallViewMatrix(const Camera& camera, BallState& ball);
 
-// Frees the table view's camera and clears g_Camera; nothing when none.
+// Frees the table view's camera (nothing when none), clears g_Camera and puts
+// g_AutoView back as the program starts.
 void FreeCamera();

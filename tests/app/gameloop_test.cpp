@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         plat::SetClockSourceForTest([this] { return m_now; });
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         SetAnyBallMovingForTest(false);
         ResetPhysicsFramesRunForTest();
     }
@@ -59,7 +59,7 @@ protected:
     {
         plat::SetClockSourceForTest({});
         ClearAnyBallMovingForTest();
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
     }
 
     std::uint32_t m_now = 1000;

@@ -372,7 +372,7 @@ TEST_F(MainWndTest, Keys_ReachGameHandlersWithoutAGameScreen)
     Send(WM_KEYUP, VK_ESCAPE);
     EXPECT_EQ(g_LeaveRequested, 0);
     EXPECT_EQ(g_AppState, kAppStateMainMenu);
-    g_Match = PoolMatch{};
+    ResetMatch();
 }
 
 // ---- characters ---------------------------------------------------------------

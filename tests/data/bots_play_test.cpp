@@ -87,8 +87,7 @@ protected:
         s_now = 1000;
         plat::SetClockSourceForTest([] { return s_now; });
         testsupport::RackBalls(77);
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
+        ResetMatch();
         g_Match.m_playerCount = 2;
         FillNextPlayerIndex(g_Match);
         g_Match.m_queryRules = SceneRules;
@@ -105,8 +104,7 @@ protected:
     {
         FreeBots();
         ResetBotThinkingForTest();
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
+        ResetMatch();
         g_Prefs.AttractDemo = 0;
         g_AppState = 0;
         plat::SetClockSourceForTest({});

@@ -134,7 +134,7 @@ protected:
         g_ShotHistory = new ShotHistory;
         g_InGame = true;
         g_NetworkMode = 0;
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
     }
     void TearDown() override
     {
@@ -350,8 +350,7 @@ protected:
             g_Balls[i].m_number = i;
             g_Balls[i].m_position = Vec3{static_cast<float>(i) * 3.0f, 0.0f, 1.0f};
         }
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
+        ResetMatch();
         g_Match.m_playerCount = 2;
         g_Match.m_queryRules = FakeQuery;
         g_Match.m_nextPlayer = FakeNextPlayer;
@@ -362,8 +361,7 @@ protected:
     void TearDown() override
     {
         HistoryBase::TearDown();
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
+        ResetMatch();
     }
 };
 

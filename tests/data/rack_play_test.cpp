@@ -273,7 +273,7 @@ TEST_F(RackPlay, AttractDemo_TwoComputerPlayersPlayAWholeRackByThemselves)
     FreeBots();
     ResetBotThinkingForTest();
     g_Prefs.AttractDemo = 0;
-    g_LogicClock = LogicClock{};
+    ClearLogicClock();
     plat::SetClockSourceForTest({});
 }
 

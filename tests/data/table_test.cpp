@@ -83,7 +83,7 @@ protected:
     {
         ASSERT_TRUE(LoadTableGeometry({"stripesolid", kBallCount, 0, 0}));
         std::memset(g_Balls, 0, sizeof g_Balls);
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         ClearAnyBallMovingForTest();
     }
 

@@ -156,7 +156,6 @@ TEST_F(BotsTest, LoadBots_OnePerPlayerOfTheMatch_HostCommand42AsksTheCurrentOne)
     std::strcpy(g_PlayerNames[0], "Ben");
     std::strcpy(g_PlayerNames[1], "Ann");
     std::strcpy(g_PlayerNames[2], "Ann");
-    const PoolMatch saved = g_Match;
     g_Match.m_playerCount = 2;
     LoadBots();
     ASSERT_NE(g_BotConfigs[0], nullptr);
@@ -170,7 +169,7 @@ TEST_F(BotsTest, LoadBots_OnePerPlayerOfTheMatch_HostCommand42AsksTheCurrentOne)
     EXPECT_EQ(HostCommand(kCmdIsComputerPlayer, 0, 0), 0);
     FreeBots();
     EXPECT_FALSE(IsComputerPlayer(1));
-    g_Match = saved;
+    ResetMatch();
 }
 
 TEST_F(BotsTest, LoadBotChat_OnlyForLobbyNamesOfFiveToTenEndingInBot)
@@ -314,7 +313,6 @@ TEST_F(BotsTest, IsBotTurn_OnceForAQuestionToAComputerPlayer)
 {
     g_BotConfigs[1] = new BotConfig;
     g_BotConfigs[1]->m_flags = kBotShoots;
-    const PoolMatch saved = g_Match;
     g_Match.m_currentPlayer = 1;
     g_AskedPlayer = 2;
     EXPECT_TRUE(IsBotTurn());
@@ -331,7 +329,7 @@ TEST_F(BotsTest, IsBotTurn_OnceForAQuestionToAComputerPlayer)
     EXPECT_TRUE(IsBotTurn());
     EXPECT_TRUE(IsBotTurn());
     g_AskedPlayer = 0;
-    g_Match = saved;
+    ResetMatch();
 }
 
 } // namespace

@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        m_saved = g_Match;
+        ResetMatch();
         fs::create_directories(m_program.File("gamelogic"));
         fs::copy_file(CLACKTON_TEST_LOGIC_EXPORT, m_program.File("gamelogic/WithExport.so"));
         fs::copy_file(CLACKTON_TEST_LOGIC_NO_EXPORT, m_program.File("gamelogic/NoExport.so"));
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        g_Match.Teardown();
+        ResetMatch();
         g_CurrentGame = nullptr;
         RKUnmountVolumes(kFolderPriority);
         Prefs{}.Save();
@@ -91,7 +91,6 @@ protected:
         RKIniForget();
         plat::ResetSettingsStore();
         std::memcpy(g_RKProgramDir, m_savedProgramDir, sizeof m_savedProgramDir);
-        g_Match = m_saved;
     }
 
     void UseLogic(const char* name) { std::snprintf(m_game.Dllname, sizeof m_game.Dllname, "%s", name); }
@@ -99,7 +98,6 @@ protected:
     testsupport::ConfigDirFixture m_config;
     testsupport::TempDir m_program;
     GameConfig m_game{};
-    PoolMatch m_saved{};
     char m_savedProgramDir[sizeof g_RKProgramDir] = {};
 };
 
@@ -217,9 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Prefs, PlayerCounts,
 // The host services that only touch the record.
 class HostServices : public testing::Test {
 protected:
-    void SetUp() override { m_saved = g_Match; }
-    void TearDown() override { g_Match = m_saved; }
-    PoolMatch m_saved{};
+    void SetUp() override { ResetMatch(); }
+    void TearDown() override { ResetMatch(); }
 };
 
 TEST_F(HostServices, AddScore_OnlyForPlayersZeroToThreeAndNotDuringTheReplay)
@@ -230,8 +227,7 @@ TEST_F(HostServices, AddScore_OnlyForPlayersZeroToThreeAndNotDuringTheReplay)
     EXPECT_EQ(g_Match.m_addScore(4, 3), 0);
     g_Match.m_replayRunning = 1;
     EXPECT_EQ(g_Match.m_addScore(1, 3), 7) << "unchanged while the replay runs";
-    EXPECT_EQ(g_Match.m_scores[0] + g_Match.m_scores[2] + g_Match.m_scores[3],
-        m_saved.m_scores[0] + m_saved.m_scores[2] + m_saved.m_scores[3]);
+    EXPECT_EQ(g_Match.m_scores[0] + g_Match.m_scores[2] + g_Match.m_scores[3], 0) << "no other player scored";
 }
 
 TEST_F(HostServices, Flags_ClearAllButKeepTurnLeavesOnlyIt)

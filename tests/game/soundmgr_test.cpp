@@ -3,6 +3,7 @@
 #include "game/core/catalogue.h"
 #include "game/core/match.h"
 #include "game/core/prefs.h"
+#include "game/core/util.h"
 #include "platform/path.h"
 #include "platform/sound.h"
 #include "platform/time.h"
@@ -214,6 +215,10 @@ TEST_F(SoundManagerDevices, SwitchesOff_SuspendAtOnceAndMusicOnStartsTheTune)
 
 TEST_F(SoundManagerDevices, RandomTheme_PicksOnceAndAgainOnlyWhenAskedFor)
 {
+    // The first of the three tunes has the id that stands for all three, so
+    // while it plays a new pick is refused: the generator starts where the
+    // first pick is another tune.
+    g_RandomSeed = 2;
     SoundManager& sound = Make();
     StartMatch(4009);
     sound.PlayMusic(sound.m_currentMusic, -1);

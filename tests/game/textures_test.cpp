@@ -4,6 +4,7 @@
 #include "game/core/balls.h"
 #include "game/core/hostservices.h"
 #include "game/core/poolmatch.h"
+#include "platform/msgbox.h"
 #include "rigkit/bfile.h"
 #include "rigkit/memory.h"
 #include "tests/game/picture_files.h"
@@ -33,6 +34,9 @@ std::vector<std::uint8_t> ImageBytes(const std::string& hostPath)
 
 class ViewImageTest : public testing::Test {
 protected:
+    // The boxes are asserted on: none left from an earlier test counts.
+    void SetUp() override { plat::ResetMessageBoxesForTest(); }
+    void TearDown() override { plat::ResetMessageBoxesForTest(); }
     testview::GameFolder m_folder;
     testview::MemoryTableBuffer m_buffer;
 };

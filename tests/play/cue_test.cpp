@@ -91,10 +91,9 @@ protected:
         g_GameScreen = &m_gameScreen;
         m_gameScreen.m_hover = 0;
         g_InGame = true;
-        g_Match = PoolMatch{};
-        FillHostServices(g_Match);
+        ResetMatch();
         g_Match.m_playerCount = 1;
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         g_LogicClock.m_gameTime = 1000;
         g_MousePos = {kScreenX, 300.0f};
         g_MouseLeftDown = 0;
@@ -128,7 +127,7 @@ protected:
         FreeDirtySpans();
         m_screen.reset();
         testsupport::UnloadEightBallTable();
-        g_Match = PoolMatch{};
+        ResetMatch();
         g_Prefs = Prefs{};
         ResetStrokeInputForTest();
     }
@@ -468,7 +467,7 @@ class Shoot : public testing::Test, public testsupport::ConfigDirFixture {
 protected:
     void SetUp() override
     {
-        g_Match = PoolMatch{};
+        ResetMatch();
         m_sound.m_switches = kSoundEffects;
         g_SoundManager = &m_sound;
         m_recording.Reset();
@@ -479,7 +478,7 @@ protected:
     {
         g_SoundManager = nullptr;
         g_Balls[kCueBall] = m_saved;
-        g_Match = PoolMatch{};
+        ResetMatch();
     }
     int LastSound() const { return m_recording.Plays().empty() ? 0 : m_recording.Plays().back().handle; }
 

@@ -69,7 +69,7 @@ protected:
         m_screen.reset();
         RKUnmountVolumes(kCommonPriority);
         testsupport::UnloadEightBallTable();
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
     }
 
     // One colour behind everything, in the back buffer and the background.

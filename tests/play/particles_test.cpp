@@ -24,13 +24,12 @@ protected:
     void SetUp() override
     {
         EffectsTest::SetUp();
-        m_savedMatch = g_Match;
-        FillHostServices(g_Match);
+        ResetMatch();
     }
     void TearDown() override
     {
         g_CurrentGame = nullptr;
-        g_Match = m_savedMatch;
+        ResetMatch();
         EffectsTest::TearDown();
     }
 
@@ -68,7 +67,6 @@ protected:
     }
 
     GameConfig m_game;
-    PoolMatch m_savedMatch{};
 };
 
 TEST_F(Particles, OnlyTheParticleGames_HaveAnEffect)

@@ -88,11 +88,11 @@ protected:
         g_Camera = &m_camera;
         g_InGame = true;
         g_Prefs = Prefs{};
-        g_Match = PoolMatch{};
+        ResetMatch();
         g_Match.m_playerCount = 2;
         for (BallState& b : g_Balls)
             b.m_onTable = 0;
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         g_LogicClock.m_lastTick = m_clock.load();
         g_MouseLeftDown = 0;
         g_KeyEnter = g_KeyEscape = g_LeaveRequested = 0;
@@ -113,7 +113,7 @@ protected:
         g_PopupAnswer = 0;
         g_InGame = false;
         g_Camera = nullptr;
-        g_Match = PoolMatch{};
+        ResetMatch();
         g_Prefs = Prefs{};
         g_KeyEnter = g_KeyEscape = g_LeaveRequested = 0;
         g_MouseLeftDown = 0;

@@ -72,7 +72,7 @@ protected:
             g_ShadowSprites[i].Free();
         }
         g_Camera = nullptr;
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
     }
 
     // Ball i on the cloth under the eye, turned so that its ring crosses

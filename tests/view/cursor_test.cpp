@@ -39,7 +39,7 @@ protected:
         // The display set-up hid the system's pointer.
         ShowSystemCursor(false);
         g_MousePos = {400.0f, 300.0f};
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         g_LogicClock.m_gameTime = 1000;
         m_sound.m_switches = kSoundEffects;
         g_SoundManager = &m_sound;
@@ -52,7 +52,7 @@ protected:
         g_CursorShape = 0;
         g_CursorVisible = 1;
         g_CursorAnimation = CursorAnimation{};
-        g_LogicClock = LogicClock{};
+        ClearLogicClock();
         FreeCursorSprite();
         FreeDirtySpans();
         RKUnmountVolumes(kCommonVolume);

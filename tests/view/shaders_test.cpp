@@ -92,7 +92,7 @@ protected:
         m_ball.m_colourIndex = 2;
         m_ball.m_previousColourIndex = 1;
     }
-    ~ColourChange() override { g_LogicClock = LogicClock{}; }
+    ~ColourChange() override { ClearLogicClock(); }
 
     // Whether every point off the seams shows colour.
     bool AllOf(const RgbColour& colour) const
@@ -501,7 +501,7 @@ TEST(GlowBall, ColoursAtRestAndBoosted)
     const SpherePaint faster = GlowPainter(ball, false).Paint(PointAt(0.1f, 0.2f, frame));
     EXPECT_EQ(fast.colour.red, 230);
     EXPECT_TRUE(Same(fast.colour, faster.colour));
-    g_LogicClock = LogicClock{};
+    ClearLogicClock();
 }
 
 TEST(GhostBall, TargetRings)
