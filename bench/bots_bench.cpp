@@ -176,7 +176,7 @@ void BM_WholeShotChoice(benchmark::State& state)
     const Vec3 cue = g_Balls[kCueBall].m_position;
     int calls = 0;
     for (auto _ : state) {
-        ResetBotThinkingForTest();
+        ResetBotThinking();
         cfg.m_strikeTime = 0;
         cfg.m_thinkUntil = 0;
         calls = 0;

@@ -157,6 +157,7 @@ void FreeBots()
         delete config;
         config = nullptr;
     }
+    ResetBotThinking();
 }
 
 void LoadBotChat(const char* name)

@@ -600,7 +600,7 @@ std::uint32_t GetClock(std::int32_t kind)
     }
 }
 
-void ResetBotThinkingForTest()
+void ResetBotThinking()
 {
     s_thinkState = 0;
     s_nextBall = 0;

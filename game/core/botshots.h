@@ -70,6 +70,7 @@ bool IsBotTurn();
 // 3 timeGetTime, any other frames accounted - pending frames.
 std::uint32_t GetClock(std::int32_t kind);
 
-// Test seam: the thinking state back to a fresh turn (no search, no
-// strike pending is kept in the configurations).
-void ResetBotThinkingForTest();
+// The thinking state back to a fresh turn (no search; a pending strike is
+// kept in the configurations). The bots of a match are freed through it, so
+// the next match never strikes a shot chosen in this one.
+void ResetBotThinking();

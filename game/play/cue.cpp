@@ -645,7 +645,7 @@ void DrawCueStick(CueStick* cue)
         cue->state = kStrokeCueBuilt;
 }
 
-void ResetStrokeInputForTest()
+void ResetStrokeInput()
 {
     s_stroke = StrokeInput{};
 }

@@ -88,6 +88,6 @@ void AimCameraAlongCue(CueStick* cue);
 // Builds the cue's picture (g_CueSprite) from its butt and tip.
 void DrawCueStick(CueStick* cue);
 
-// Test seam: the stroke input as it starts a match (engaged, nothing armed,
-// no samples).
-void ResetStrokeInputForTest();
+// The stroke input as it starts a match (engaged, nothing armed, no
+// samples); every game screen starts with it.
+void ResetStrokeInput();

@@ -14,6 +14,7 @@
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/ballhandling.h"
+#include "game/play/cue.h"
 #include "game/play/cuecontrols.h"
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
@@ -197,6 +198,8 @@ GameScreen::GameScreen()
     // A match left while a ball was carried must not hand that ball back
     // to the next one.
     ResetBallHandling();
+    ResetSideControls();
+    ResetStrokeInput();
     g_KeyLeft = g_KeyRight = g_KeyUp = g_KeyDown = 0;
     g_KeyEnter = g_KeySpace = g_KeyEscape = g_LeaveRequested = 0;
     // The particle effects of the games that have them come with the

@@ -495,7 +495,7 @@ bool HelpStep(HotSprite* control, int phase)
     return false;
 }
 
-void ResetSideControlsForTest()
+void ResetSideControls()
 {
     s_camera = CameraState{};
     s_cues = CuesState{};

@@ -31,8 +31,9 @@ inline constexpr int kHelpItemCount = 8;
 // Whether the item can be chosen now (the others are greyed).
 bool HelpItemAvailable(int item);
 
-// The handlers' own state back to how the program starts.
-void ResetSideControlsForTest();
+// The handlers' own state back to how the program starts; every game
+// screen starts with it.
+void ResetSideControls();
 
 // Whether the shot history has nothing to take back, or nothing taken back
 // to play again.

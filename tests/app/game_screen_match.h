@@ -42,7 +42,6 @@ protected:
         g_Prefs = Prefs{};
         g_NetworkMode = 0;
         ClearKeys();
-        ResetSideControlsForTest();
         FreeBots();
         ASSERT_NE(CreateMain(MainWndProc), nullptr);
         plat::SetActiveWindow(g_RKMainWindow);
@@ -65,7 +64,7 @@ protected:
         FreeStickHint();
         g_StickEngaged = 0;
         g_MouseLeftDown = g_MouseRightDown = 0;
-        ResetSideControlsForTest();
+        ResetSideControls();
         RigkitWindowTest::TearDown();
     }
 

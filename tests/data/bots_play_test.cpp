@@ -96,14 +96,13 @@ protected:
         s_notCandidate = -1;
         SetLegal({});
         ComputePocketAims();
-        ResetBotThinkingForTest();
+        ResetBotThinking();
         std::fill(std::begin(g_BotCandidates), std::end(g_BotCandidates), BotCandidate{});
         g_AppState = 0;
     }
     void TearDown() override
     {
         FreeBots();
-        ResetBotThinkingForTest();
         ResetMatch();
         g_Prefs.AttractDemo = 0;
         g_AppState = 0;
@@ -272,7 +271,7 @@ TEST_F(BotTable, Combination_TheCueBallSendsAnotherBallIntoTheObjectBall)
     EXPECT_EQ(V(m_frontEnd->aim).y, c.m_aimPoint.y);
 
     // Without the combination flag, only the fallback.
-    ResetBotThinkingForTest();
+    ResetBotThinking();
     cfg.m_strikeTime = 0;
     cfg.m_flags = kBotShoots;
     ASSERT_LE(ThinkUntilChosen(cfg), 64);
@@ -292,7 +291,7 @@ TEST_F(BotTable, Break_PlacedNearRackPlaceZero_AimedAtPlaceOne_PowerVaried)
     float most = 0.0f;
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         testsupport::RackBalls(seed);
-        ResetBotThinkingForTest();
+        ResetBotThinking();
         cfg.m_strikeTime = 0;
         g_RandomSeed = seed * 7919u;
         const std::uint32_t saved = g_RandomSeed;
@@ -354,7 +353,7 @@ TEST_F(BotTable, NoDirectOrBankHit_AimsStraightAtTheFirstLegalBall_AnEmptyListAi
 
     // An empty list (or none) is never ball 0: the aim stays as it was.
     for (bool none : {false, true}) {
-        ResetBotThinkingForTest();
+        ResetBotThinking();
         cfg.m_strikeTime = 0;
         s_legalNull = none;
         SetLegal({});

@@ -271,7 +271,6 @@ TEST_F(RackPlay, AttractDemo_TwoComputerPlayersPlayAWholeRackByThemselves)
     EXPECT_EQ(m_frontEnd->lastPopupKind, testsupport::FakePopupKind::None); // the demo asks nothing
 
     FreeBots();
-    ResetBotThinkingForTest();
     g_Prefs.AttractDemo = 0;
     ClearLogicClock();
     plat::SetClockSourceForTest({});

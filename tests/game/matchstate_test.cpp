@@ -67,7 +67,6 @@ protected:
         FreeFlashSprite();
         InstallFrontEnd();
         FreeBots();
-        ResetBotThinkingForTest();
         ClearAnyBallMovingForTest();
         ClearTableGeometry();
         g_Prefs.AttractDemo = 0;

@@ -107,7 +107,7 @@ protected:
         ASSERT_NE(TexturePixels(*m_cue.bitmap, 32, 512, 24), nullptr);
         m_cue.aimPoint = g_RackPositions[1];
         m_cue.ResetStroke();
-        ResetStrokeInputForTest();
+        ResetStrokeInput();
         g_CueStick = &m_cue;
     }
     void TearDown() override
@@ -129,7 +129,7 @@ protected:
         testsupport::UnloadEightBallTable();
         ResetMatch();
         g_Prefs = Prefs{};
-        ResetStrokeInputForTest();
+        ResetStrokeInput();
     }
 
     // One drawn frame of the game loop with the mouse at height y.
