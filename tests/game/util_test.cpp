@@ -114,7 +114,14 @@ INSTANTIATE_TEST_SUITE_P(Util, UtilTrimSpacesTest,
 
 TEST(UtilTrimSpacesNullTest, Null_Ignored)
 {
-    TrimSpaces(nullptr);
+    // Returns as for any other text: the child reaches its normal exit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TrimSpaces(nullptr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 class UtilUpperCaseCopyTest : public testing::TestWithParam<TextCase> { };
