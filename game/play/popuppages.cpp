@@ -24,6 +24,7 @@
 #include "game/play/backgroundsave.h"
 #include "game/play/cue.h"
 #include "game/play/framerate.h"
+#include "game/play/framesteps.h"
 #include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/poolbuttons.h"
@@ -842,15 +843,15 @@ void RunPopupPageLoop()
     g_PresentFrame(1);
     g_PageScreen = CopyOfTableBuffer();
     g_PageHidden = 0;
-    bool alive = RKPumpMessages(0, !network);
-    while (alive && !done) {
-        UpdateLogicClock();
-        UpdateReplay();
-        StepPhysics();
-        if (network)
-            UpdateNetGame();
-        if (g_PopupPage == kRankingsPage && g_CueStick)
-            HandleCueInput(g_CueStick);
+    bool alive = true;
+    for (;;) {
+        alive = RunFrameSteps(kPageSteps & kPumpStretch, network);
+        if (!alive || done)
+            break;
+        RunFrameSteps(kPageSteps & kLogicStretch, network);
+        // Of the pages, the rankings page alone keeps the cue input going.
+        if (g_PopupPage == kRankingsPage)
+            RunFrameSteps(kStepCueInputWithLogic, network);
         if (KeyHeld(plat::VK_SHIFT)) {
             if (!g_PageHidden)
                 HidePage();
@@ -860,8 +861,7 @@ void RunPopupPageLoop()
             g_PageHidden = 0;
             g_CursorVisible = 1;
         }
-        RestoreDirtySpans();
-        ReadMousePosition();
+        RunFrameSteps(kPageSteps & kRestoreStretch, network);
         if (!g_PageHidden) {
             g_CursorShape = 0;
             const std::uint16_t page = g_PopupPage;
@@ -877,8 +877,7 @@ void RunPopupPageLoop()
                 g_GameScreen->Update();
             g_CursorShape = 0;
         }
-        DrawFrameRate();
-        DrawCursor();
+        RunFrameSteps(kPageSteps & kDrawStretch, network);
         if (!g_PageHidden && g_PageZones) {
             const bool force = g_HudRedrawAll != 0;
             for (std::uint16_t i = 0; i < g_PageZoneCount; ++i)
@@ -888,9 +887,7 @@ void RunPopupPageLoop()
         } else if (g_PageHidden && g_GameScreen) {
             g_GameScreen->Draw();
         }
-        g_PresentFrame(1);
-        RKSound::Service();
-        alive = RKPumpMessages(0, !network);
+        RunFrameSteps(kPageSteps & kPresentStretch, network);
     }
     if (!alive && !done)
         RKAppShutdown();

@@ -21,6 +21,7 @@
 #include "game/play/backgroundsave.h"
 #include "game/play/cue.h"
 #include "game/play/framerate.h"
+#include "game/play/framesteps.h"
 #include "game/play/gamekeys.h"
 #include "game/play/gamescreen.h"
 #include "game/play/popupkit.h"
@@ -321,21 +322,10 @@ PopupPanel::PopupPanel()
         return;
     const bool network = g_NetworkMode != 0;
     for (std::uint32_t frame = 0;; ++frame) {
-        if (!RKPumpMessages(0, !network))
+        if (!RunFrameSteps(EverySecondDrawn(kSettleSteps, frame), network))
             return;
-        UpdateLogicClock();
-        UpdateMatch(g_Match);
-        StepPhysics();
-        if (network)
-            UpdateNetGame();
-        if ((frame & 1u) == 0) {
-            RestoreDirtySpans();
-            RenderBalls();
-            DrawFrameRate();
-            g_PresentFrame(1);
-            if (TallestBall() <= kSettleLow)
-                return;
-        }
+        if ((frame & 1u) == 0 && TallestBall() <= kSettleLow)
+            return;
     }
 }
 
@@ -704,16 +694,16 @@ std::int32_t PopupPanel::RunModal()
     if (g_LocalPlayerIsBot)
         SetPlayerReady(LocalPlayerIndex());
 
-    bool quit = !RKPumpMessages(0, !network);
-    while (!quit && answer == 0) {
-        UpdateLogicClock();
-        UpdateReplay();
-        StepPhysics();
-        if (network)
-            UpdateNetGame();
+    bool quit = false;
+    for (;;) {
+        if (!RunFrameSteps(kPanelSteps & kPumpStretch, network)) {
+            quit = answer == 0;
+            break;
+        }
+        if (answer != 0)
+            break;
+        RunFrameSteps(kPanelSteps & kLogicStretch, network);
         const bool chatOpen = g_ChatBox != nullptr;
-        if (g_CueStick)
-            HandleCueInput(g_CueStick);
 
         if (m_labels[0] && !chatOpen) {
             if (g_LeaveRequested) {
@@ -750,23 +740,10 @@ std::int32_t PopupPanel::RunModal()
                 Hide();
             if (StartReplay())
                 RedrawTable();
-            for (std::uint32_t pass = 0; RKPumpMessages(0, true) && ReplayState() != kReplayIdle; ++pass) {
-                UpdateLogicClock();
-                UpdateReplay();
-                UpdateMatch(g_Match);
-                StepPhysics();
-                ReadMousePosition();
-                if ((pass & 1u) == 0) {
-                    RestoreDirtySpans();
-                    RenderBalls();
-                    if (g_CueStick)
-                        HandleCueInput(g_CueStick);
-                    DrawFrameRate();
-                    DrawCursor();
-                    g_PresentFrame(1);
-                }
-                RKSound::Service();
-            }
+            for (std::uint32_t pass = 0;
+                 RunFrameSteps(kPanelReplaySteps & kPumpStretch, network) && ReplayState() != kReplayIdle;
+                 ++pass)
+                RunFrameSteps(EverySecondDrawn(kPanelReplaySteps & ~kPumpStretch, pass), network);
         } else if (!chatOpen && KeyHeld(plat::VK_SHIFT)) {
             if (!m_hidden)
                 Hide();
@@ -774,9 +751,11 @@ std::int32_t PopupPanel::RunModal()
             Draw();
         }
 
-        RestoreDirtySpans();
+        // The mouse is read for the panel's buttons, so only while they
+        // show.
+        const FrameSteps steps = m_hidden ? kPanelSteps & ~kStepReadMouseAfterRestore : kPanelSteps;
+        RunFrameSteps(steps & kRestoreStretch, network);
         if (!m_hidden) {
-            ReadMousePosition();
             g_CursorShape = 0;
             answer = FilterAnswer(UpdateButtons());
         } else {
@@ -789,16 +768,7 @@ std::int32_t PopupPanel::RunModal()
             if (g_CueSprite.m_valid)
                 g_CueSprite.Draw(g_CueSprite.m_x, g_CueSprite.m_y, 1.0f, 0, kBlendNormal, 1);
         }
-        if (network) {
-            UpdateChatKeys();
-            UpdateChatDisplay();
-        }
-        DrawFrameRate();
-        DrawCursor();
-        g_PresentFrame(1);
-        RKSound::Service();
-        if (!RKPumpMessages(0, !network) && answer == 0)
-            quit = true;
+        RunFrameSteps(steps & (kDrawStretch | kPresentStretch), network);
     }
     if (quit)
         RKAppShutdown();
