@@ -1,6 +1,7 @@
 // The window layer's host: one SDL window with an 800 x 600 logical frame.
 #include "platform/host.h"
 
+#include "platform/display.h"
 #include "platform/time.h"
 
 #include <SDL.h>
@@ -167,8 +168,8 @@ bool CreateMainWindow(const char* titleUtf8, int width, int height)
         return false;
     if (!InitVideo())
         return false;
-    h.width = width > 0 ? width : 800;
-    h.height = height > 0 ? height : 600;
+    h.width = width > 0 ? width : kDisplayWidth;
+    h.height = height > 0 ? height : kDisplayHeight;
     h.window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
         h.width, h.height, SDL_WINDOW_HIDDEN);
     if (!h.window)
@@ -291,7 +292,7 @@ void Wake()
 
 void DesktopSize(int* width, int* height)
 {
-    int w = 800, hgt = 600;
+    int w = kDisplayWidth, hgt = kDisplayHeight;
     if (InitVideo()) {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {

@@ -19,6 +19,7 @@
 #include "game/view/camera.h"
 #include "game/view/display.h"
 #include "game/view/fonts.h"
+#include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "rigkit/names.h"
@@ -50,8 +51,6 @@ constexpr std::uint32_t kNetworkTexts = 8000;
 constexpr std::uint32_t kColourDepthText = 10018;
 
 constexpr std::uint32_t kMainWindowStyle = plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX;
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
 constexpr int kMinColourBits = 16;
 
 constexpr const char* kQuickStartGame = "stripesolid";
@@ -90,8 +89,8 @@ void CreateMainWindow()
 {
     // The host frame is black until the first picture, which is what the
     // class's black background brush gave; the layer keeps no brushes.
-    const plat::HWND window = RKWindow::CreateParent(
-        GetWindowTitle(), MainWndProc, kMainWindowStyle, RK_CENTRE, RK_CENTRE, kScreenWidth, kScreenHeight);
+    const plat::HWND window = RKWindow::CreateParent(GetWindowTitle(), MainWndProc, kMainWindowStyle,
+        RK_CENTRE, RK_CENTRE, plat::kDisplayWidth, plat::kDisplayHeight);
     if (!window) {
         // Without a window there is nothing to show a box in.
         std::fprintf(stderr, "clackton: the main window could not be created\n");
@@ -148,7 +147,7 @@ int AppMain()
             return running;
     }
     // A screen no wider than the picture has no room for the window's frame.
-    if (plat::GetSystemMetrics(plat::SM_CXSCREEN) <= kScreenWidth)
+    if (plat::GetSystemMetrics(plat::SM_CXSCREEN) <= plat::kDisplayWidth)
         g_Prefs.Fullscreen = 1;
 
     ReadCDPath();

@@ -8,6 +8,7 @@
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/gamekeys.h"
@@ -16,6 +17,7 @@
 #include "game/shell/shell.h"
 #include "game/view/display.h"
 #include "game/view/present.h"
+#include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -27,13 +29,11 @@ namespace {
 
 // The system command that would start the screen saver.
 constexpr WPARAM kScScreenSave = 0xF140;
-// A desktop this wide leaves no room for an 800-pixel window.
-constexpr int kNarrowestWindowedDesktop = 801;
+// A desktop this wide leaves no room for the window.
+constexpr int kNarrowestWindowedDesktop = plat::kDisplayWidth + 1;
 
-// Texts: leave the program?; a window is not possible here; the box caption.
-constexpr std::uint32_t kTextQuitQuestion = 6012;
+// A window is not possible here.
 constexpr std::uint32_t kTextNoWindowedMode = 6029;
-constexpr std::uint32_t kTextErrorCaption = 10019;
 
 // Where the chat entry box opens over the table, in colour 5 of the shared
 // colour table.

@@ -11,6 +11,7 @@
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/netplay/netplay.h"
 #include "game/play/cue.h"
 #include "game/play/effects.h"
@@ -34,9 +35,6 @@ namespace {
 
 std::function<void()> s_startHook;
 
-constexpr std::uint32_t kTextGameMissing = 6010;
-constexpr std::uint32_t kTextOutOfMemory = 6006;
-constexpr std::uint32_t kTipsBase = 3000;
 constexpr const char* kTipsFile = "tips.rkt";
 constexpr std::uint32_t kBotNameTexts[3] = {10004, 10005, 10006};
 // Bit value of "two players may play" in a game's players mask.
@@ -85,7 +83,7 @@ void StartGame()
     g_CurrentGame = FindGame(g_SelectedGameId);
     ShowLoadingScreen();
     if (!g_CurrentGame) {
-        FatalErrorBoxText(1, RKText::GetString(kTextGameMissing));
+        FatalErrorBoxText(1, RKText::GetString(kTextFileMissing));
         return;
     }
     const GameConfig& game = *g_CurrentGame;
@@ -93,7 +91,7 @@ void StartGame()
     if (!g_NetworkMode)
         NameOpponents(game);
 
-    RKText::Load(kTipsBase, kTipsFile, 0);
+    RKText::Load(kTipsTextBase, kTipsFile, 0);
     LoadTextureCache(game);
     const std::int32_t balls = std::clamp(game.NumBalls, 0, kBallCount);
     LoadTableGeometry({game.GetDataFolder(), balls, static_cast<std::uint32_t>(game.textureCount),
@@ -138,7 +136,7 @@ void EndGame()
         ShutdownGdiDisplay();
 
     ClearEffects();
-    RKText::Release(kTipsBase);
+    RKText::Release(kTipsTextBase);
     UnmountGameVolumes();
     ResetShotHistory();
     if (g_SoundManager)

@@ -10,7 +10,7 @@
 // tips, textures, geometry, record and rules, table pictures, cue, display,
 // view, game screen and sounds; tears down a half-built one first. The first
 // rack is racked by the match state machine (state 13). A game the
-// catalogue lacks ends the program with text 6010.
+// catalogue lacks ends the program with kTextFileMissing.
 void StartGame();
 // Tears the match down; does nothing when none is set up.
 void EndGame();

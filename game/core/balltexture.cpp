@@ -3,6 +3,7 @@
 #include "game/core/catalogue.h"
 #include "game/core/errorbox.h"
 #include "game/core/match.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "rigkit/bfile.h"
 #include "rigkit/byteorder.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kTextNoMemory = 6006;
-constexpr std::uint32_t kTextFileMissing = 6010;
 // Larger than any picture of the game (a 1024 x 1024 table picture is 3
 // MiB); a header asking for more is taken as damaged.
 constexpr std::uint64_t kMaxPictureBytes = 64u << 20;
@@ -50,7 +49,7 @@ std::uint64_t PictureBytes(
 void EndOn(PictureRead result)
 {
     if (result == PictureRead::NoMemory)
-        FatalErrorBoxText(1, LookupText(kTextNoMemory));
+        FatalErrorBoxText(1, LookupText(kTextOutOfMemory));
     else if (result == PictureRead::Damaged)
         FatalErrorBoxText(1, LookupText(kTextFileMissing));
 }

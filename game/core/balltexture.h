@@ -46,8 +46,8 @@ PictureRead ReadCmpTexture(RKBFile& file, BallTexture& out);
 // Loads the picture name of the current game's data folder (the name as it
 // stands without a current game) through the library's files, else its
 // ".cmp" form. A damaged picture or a missing .cmp ends the program with
-// text 6010, no memory with 6006; a name too short for a .cmp form only
-// warns (text 6010) and out keeps what it held.
+// kTextFileMissing, no memory with kTextOutOfMemory; a name too short for a
+// .cmp form only warns (kTextFileMissing) and out keeps what it held.
 void LoadTexture(const char* name, BallTexture& out);
 // The ".cmp" form of path (its last four characters replaced); false only
 // for a path of four characters or fewer.

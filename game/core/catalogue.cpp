@@ -6,6 +6,7 @@
 #include "game/core/match.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -60,7 +61,6 @@ constexpr const char* kGameCacheKey = "GameCache";
 constexpr const char* kDefaultGameName = "stripesolid";
 constexpr const char* kDefaultPlayers = "1,1,1,1";
 constexpr const char* kUserFolder = "clackton";
-constexpr std::int32_t kDefaultTheme = 4001;
 constexpr std::int32_t kDefaultNumBalls = 16;
 // A Games.ini count beyond any real list is a damaged file, not a reason to
 // read keys for hours.
@@ -68,7 +68,6 @@ constexpr int kMaxGamesIniCount = 4096;
 constexpr int kWaitCursor = -5;
 constexpr int kApplyCursorNow = -1;
 constexpr std::uint32_t kAnimOnDemand = 1;
-constexpr std::uint32_t kOutOfMemoryText = 6006;
 constexpr std::uint32_t kCopyFailedText = 6043;
 constexpr std::int32_t kCopyDoneProgress = 90;
 
@@ -668,7 +667,7 @@ bool CopyGameVolume(const char* source, const char* destination)
 {
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kGameCopyChunk]);
     if (!buffer) {
-        FatalErrorBoxText(1, LookupText(kOutOfMemoryText));
+        FatalErrorBoxText(1, LookupText(kTextOutOfMemory));
         return false;
     }
     RKFile in;

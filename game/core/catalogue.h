@@ -37,10 +37,13 @@ inline constexpr std::uint32_t kGameFolderPriority = 17;
 // Copies go in chunks of this size.
 inline constexpr std::uint32_t kGameCopyChunk = 65536;
 
+// The music of a game whose config.ini names none.
+inline constexpr std::int32_t kDefaultTheme = 4001;
+
 // One catalogue game.
 struct GameConfig {
     std::int32_t GameID = 0; // unique in the catalogue; 0 = none
-    std::int32_t theme = 4001; // sound id of the game's music
+    std::int32_t theme = kDefaultTheme; // sound id of the game's music
     std::int32_t NumBalls = 16; // balls in play, cue ball included
     std::int32_t GameType = 0; // the menu list; non-zero borrows a base game's data
     std::int32_t textureCount = 0; // ball textures

@@ -1,6 +1,7 @@
 #include "game/core/errorbox.h"
 
 #include "game/core/frontend.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "platform/msgbox.h"
 #include "rigkit/window.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFatalCaptionText = 10019;
 constexpr const char* kFatalCaptionFallback = "Fatal Error";
 constexpr const char* kWarningCaption = "Warning";
 constexpr const char* kContinueQuestion = "\n\n Would you like to continue?";
@@ -64,7 +64,7 @@ void PrepareScreenForBox()
 [[noreturn]] void ShowFatal(const char* message)
 {
     PrepareScreenForBox();
-    const char* caption = LookupText(kFatalCaptionText);
+    const char* caption = LookupText(kTextErrorCaption);
     plat::MessageBox(nullptr, message, caption != nullptr ? caption : kFatalCaptionFallback,
         plat::MB_ICONHAND | plat::MB_OK);
     // A program that could not go on has failed, whatever quit code it had.

@@ -19,8 +19,9 @@ inline constexpr std::size_t kErrorBoxTextSize = 256;
 // already gave it another non-zero one.
 inline constexpr int kFatalExitCode = 1;
 
-// Shows the message (caption text 10019, "Fatal Error" without it) and ends
-// the program through the ordinary shutdown; comes back only for condition 0.
+// Shows the message (caption kTextErrorCaption, "Fatal Error" without it)
+// and ends the program through the ordinary shutdown; comes back only for
+// condition 0.
 int FatalErrorBox(int condition, const char* format, ...) RK_PRINTF_LIKE(2, 3);
 // Asks whether to continue: 1 on Yes; No ends the program like a fatal box.
 int WarningBox(int condition, const char* format, ...) RK_PRINTF_LIKE(2, 3);

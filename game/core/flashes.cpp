@@ -8,6 +8,7 @@
 #include "game/core/matchstate.h"
 #include "game/core/netstate.h"
 #include "game/core/soundmgr.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 
 #include <cstdio>
@@ -20,7 +21,6 @@ namespace {
 constexpr std::int32_t kRulesColour = 8;
 constexpr std::int32_t kHintColour = 5;
 constexpr std::uint32_t kMessageShownMs = 5000;
-constexpr std::int32_t kFirstRulesText = 7000;
 constexpr std::int32_t kScratchText = 1;
 constexpr std::uint32_t kScratchMessageText = 7008;
 
@@ -277,7 +277,7 @@ void ShowGameMessage(std::int32_t id, std::int32_t b)
     SetMatchFlags(kFlagMessageShown);
     if (g_NetworkMode)
         BotChat(LocalPlayerShoots() ? kChatOwnMessage : kChatOtherMessage);
-    if (id >= kFirstRulesText) {
+    if (id >= static_cast<std::int32_t>(kRulesTextBase)) {
         AddLine(kRulesMessage, kRulesColour, LookupText(static_cast<std::uint32_t>(id)));
         if (b < 0)
             ShowFlash(kFoulFlash);

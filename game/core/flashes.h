@@ -42,8 +42,8 @@ inline constexpr std::int32_t kLastOwnFlash = 9;
 // another plays it is queued in state 0 (state 14) and dropped otherwise.
 void ShowFlash(std::int32_t id);
 // The rules message line (host command 6): the first of a shot only; text
-// id 7000 or more (b < 0 adds the foul flash), or 1 for the scratch message
-// with its flash.
+// id kRulesTextBase or more (b < 0 adds the foul flash), or 1 for the
+// scratch message with its flash.
 void ShowGameMessage(std::int32_t id, std::int32_t b);
 // Once per drawn frame: plays the flash, shows the hint line, plays the
 // explosions.

@@ -10,6 +10,7 @@
 
 #include "game/core/balls.h"
 #include "game/core/vecmath.h"
+#include "platform/display.h"
 
 #include <cstdint>
 
@@ -42,7 +43,7 @@ struct PresentSpan {
     const Sprite* owner;
     PresentSpan* next;
 };
-inline constexpr int kPresentRowCount = 600;
+inline constexpr int kPresentRowCount = plat::kDisplayHeight;
 
 struct FrontEnd {
     // ---- table view ----

@@ -5,6 +5,7 @@
 #include "game/core/errorbox.h"
 #include "game/core/frontend.h"
 #include "game/core/prefs.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "platform/file.h"
 #include "rigkit/byteorder.h"
@@ -34,12 +35,10 @@ BallTexture g_FloorTexture;
 
 namespace {
 
-constexpr std::uint32_t kTextTableMissing = 6010;
 // 1/12 in single precision: picture pixels to table units.
 constexpr float kPixelToUnit = 0.083333336f;
 // More than any real geometry.ini; a longer file is taken as damaged.
 constexpr std::int64_t kMaxTextSize = 1 << 20;
-constexpr std::uint32_t kTextNoMemory = 6006;
 constexpr std::uint32_t kPictureBits = 24;
 
 // Everything a reader fills, so that a damaged file leaves no half-read
@@ -80,7 +79,7 @@ bool Refuse()
     if (g_OverflowHandler != nullptr)
         g_OverflowHandler();
     else
-        FatalErrorBoxText(1, LookupText(kTextTableMissing));
+        FatalErrorBoxText(1, LookupText(kTextFileMissing));
     return true;
 }
 
@@ -456,7 +455,7 @@ bool ReadTableGeometry(const TableGeometrySource& source)
     ClearTableGeometry();
     RKFile file;
     if (!file.Open("table.dat", "rb")) {
-        FatalErrorBoxText(1, LookupText(kTextTableMissing));
+        FatalErrorBoxText(1, LookupText(kTextFileMissing));
         return false;
     }
     if (source.m_tablePosition > static_cast<std::uint32_t>(INT_MAX))
@@ -506,7 +505,7 @@ void LoadTablePictures()
     const bool fits = MapPixels(g_TabletopTexture) && MapPixels(g_RailsTexture)
         && TexturePixels(g_FloorTexture, kFloorTextureWidth, g_FloorTexture.m_height, kPictureBits)
         && g_FloorTexture.m_height > 0;
-    FatalErrorBoxText(!fits, LookupText(kTextNoMemory));
+    FatalErrorBoxText(!fits, LookupText(kTextOutOfMemory));
 }
 
 void FreeTablePictures()

@@ -82,7 +82,7 @@ struct TableGeometrySource {
 // game's data folder on disk when it opens, else ReadTableGeometry. False
 // (the globals emptied) for a damaged file; counts beyond the tables'
 // limits, fewer than three presets, a preset looking straight down and a
-// missing table.dat end the program with text 6010.
+// missing table.dat end the program with kTextFileMissing.
 bool LoadTableGeometry(const TableGeometrySource& source);
 // The binary form: the block of "table.dat", found through the volumes.
 bool ReadTableGeometry(const TableGeometrySource& source);
@@ -106,7 +106,7 @@ extern BallTexture g_FloorTexture;
 inline constexpr std::uint32_t kFloorTextureWidth = 512;
 
 // Loads the three table pictures of the current game; a picture of another
-// size or depth than its readers address ends the program with text 6006.
+// size or depth than its readers address ends the program with kTextOutOfMemory.
 void LoadTablePictures();
 void FreeTablePictures();
 

@@ -12,6 +12,7 @@
 #include "game/core/prefs.h"
 #include "game/core/spotting.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@ constexpr std::uint32_t kWinnerText = 7037;
 constexpr std::uint32_t kWinnerTextElsewhere = 7038;
 constexpr std::uint32_t kPlayAgainLabel = 7011;
 constexpr std::uint32_t kLeaveLabel = 7013;
-constexpr std::uint32_t kReadyLabel = 6005;
 
 // One attract demo in this many ends with the credits.
 constexpr std::uint32_t kCreditsOneIn = 10;
@@ -131,7 +131,7 @@ void RackOverState(PoolMatch& m)
     m.m_state = 0;
     const bool again = !g_Prefs.AttractDemo
         && g_FrontEnd.ShowResultsPopup(
-               text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel), LookupText(kReadyLabel))
+               text, LookupText(kPlayAgainLabel), LookupText(kLeaveLabel), LookupText(kTextReady))
             == 1;
     if (again)
         m.m_state = kStateNewRack;

@@ -174,9 +174,9 @@ std::int32_t BallAtScreenPoint()
 bool SpanRowsOverlap(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1, const void* ownerA,
     const void* ownerB)
 {
-    // Row 599 is never examined; a range given backwards or starting past
-    // the last row examines nothing, and rows above the screen do not exist.
-    const std::int32_t last = y1 >= 598 ? 599 : y1 + 1;
+    // The last row is never examined; a range given backwards or starting
+    // past it examines nothing, and rows above the screen do not exist.
+    const std::int32_t last = y1 >= kPresentRowCount - 2 ? kPresentRowCount - 1 : y1 + 1;
     if (y0 >= last)
         return false;
     for (std::int32_t y = std::max(y0, 0); y < last; ++y) {

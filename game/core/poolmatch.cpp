@@ -8,6 +8,7 @@
 #include "game/core/match.h"
 #include "game/core/netstate.h"
 #include "game/core/prefs.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "rigkit/text.h"
 #include "rigkit/window.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRulesTextsBase = 7000;
 constexpr const char* kRulesTextsFile = "logic.rkt";
 constexpr std::uint32_t kLogicMissingText = 7005;
 constexpr int kDefaultPlayers = 2;
@@ -35,7 +35,7 @@ PoolMatch StaticMatch()
 void ReleaseRulesTexts()
 {
     if (s_rulesTextsLoaded)
-        RKText::Release(kRulesTextsBase);
+        RKText::Release(kRulesTextBase);
     s_rulesTextsLoaded = false;
 }
 
@@ -75,7 +75,7 @@ void PoolMatch::Setup()
     // Whatever the previous match left goes first.
     Teardown();
 
-    s_rulesTextsLoaded = RKText::Load(kRulesTextsBase, kRulesTextsFile, 0) != nullptr;
+    s_rulesTextsLoaded = RKText::Load(kRulesTextBase, kRulesTextsFile, 0) != nullptr;
     FillHostServices(*this);
     m_playerCount = CountPlayers();
 

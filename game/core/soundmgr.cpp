@@ -22,7 +22,6 @@ constexpr std::uint32_t kSoundFolderPriority = 14;
 constexpr std::int32_t kFirstVoice = 5001;
 constexpr std::int32_t kLastVoice = 5006;
 // The device base handles: each stands for its whole device.
-constexpr int kEffectsDevice = 3000;
 constexpr int kVoiceDevice = 5000;
 // Each device answers its base handle up to base + this.
 constexpr std::uint32_t kDeviceRange = 999;

@@ -12,8 +12,13 @@ inline constexpr std::uint32_t kSoundVoice = 0x04;
 // Volume levels run from 0 to this; 10 and 11 both give the full volume.
 inline constexpr int kSoundLevelMax = 11;
 
+// The effects device's sound handle: stopping it stops every effect.
+inline constexpr int kEffectsDevice = 3000;
 // The music device's sound handle: stopping it stops whatever tune plays.
 inline constexpr int kMusicDevice = 4000;
+
+// The click of a button or of a hot control.
+inline constexpr std::int32_t kSoundClick = 3033;
 
 // Music ids: the menu tune, and the id that stands for a random one of three.
 inline constexpr std::int32_t kMenuMusic = 4008;

@@ -1,6 +1,7 @@
 #include "game/play/backgroundsave.h"
 
 #include "game/core/errorbox.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kTextOutOfMemory = 6006;
 constexpr std::size_t kRowBytes = kSavedBackgroundWidth * sizeof(std::uint16_t);
 
 void LockFailed()

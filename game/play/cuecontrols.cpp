@@ -15,6 +15,7 @@
 #include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
+#include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 
@@ -55,7 +56,6 @@ constexpr std::int32_t kHintFont = 1;
 constexpr std::uint32_t kHintMouse = 10007;
 constexpr std::uint32_t kHintKeys = 10008;
 constexpr std::int32_t kHintY = 530;
-constexpr std::int32_t kScreenWidth = 800;
 // The hint's yellow in the shared colour table.
 constexpr std::int32_t kHintColour = 1;
 
@@ -104,7 +104,7 @@ void PlaceHint()
 {
     const std::uint8_t* frame = g_StickHint->GetFrame(0);
     const std::int32_t width = frame ? static_cast<std::int32_t>(ReadSpriteFrameHeader(frame).width) : 0;
-    g_StickHint->m_x = (kScreenWidth - width) / 2;
+    g_StickHint->m_x = (plat::kDisplayWidth - width) / 2;
     g_StickHint->m_y = kHintY;
 }
 

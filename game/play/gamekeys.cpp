@@ -9,8 +9,10 @@
 #include "game/core/physics.h"
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
+#include "game/core/soundmgr.h"
 #include "game/core/spotting.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/gamescreen.h"
@@ -28,10 +30,8 @@ std::uint8_t g_LeaveRequested = 0;
 
 namespace {
 
-constexpr std::uint32_t kLeaveQuestion = 6012;
 constexpr std::uint16_t kChatScrollStep = 2;
 constexpr std::uint16_t kChatScrollMost = 10;
-constexpr int kEffectsDevice = 3000;
 
 bool ScrollsChat()
 {
@@ -104,7 +104,7 @@ void AskLeaveQuestion()
 {
     if (!g_InGame || ChatBoxOpen())
         return;
-    if (ShowPopup(LookupText(kLeaveQuestion), nullptr, nullptr) != 1)
+    if (ShowPopup(LookupText(kTextQuitQuestion), nullptr, nullptr) != 1)
         return;
     g_AppState = kAppStateMainMenu;
     if (g_NetworkMode) {

@@ -11,6 +11,7 @@
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/ballhandling.h"
@@ -31,6 +32,7 @@
 #include "game/view/spancollector.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 #include "rigkit/file.h"
 #include "rigkit/text.h"
 
@@ -57,7 +59,6 @@ std::uint16_t g_PopupPage = 0;
 namespace {
 
 constexpr std::uint32_t kCommonTextBase = 1000;
-constexpr std::uint32_t kTipsTextBase = 3000;
 constexpr std::uint32_t kTipNextLabel = 10002;
 constexpr std::uint32_t kTipDoneLabel = 10003;
 constexpr std::uint16_t kNetStatusTip = 4;
@@ -206,23 +207,23 @@ GameScreen::GameScreen()
     // effects themselves.
 
     const bool streamed = LowMemoryPictures();
-    m_qballControl = MakeControl(
-        "qball.kla", 615, 0, 735, 0, 800, 65, 20, 0.3f, kHoverQball, QballStep, QballHitTest, QballHide);
+    m_qballControl = MakeControl("qball.kla", 615, 0, 735, 0, plat::kDisplayWidth, 65, 20, 0.3f, kHoverQball,
+        QballStep, QballHitTest, QballHide);
     g_BallCrossSprite.Load("ballcross.kla");
     ResetSpinCross();
     char stick[32];
     std::snprintf(stick, sizeof stick, "stick%d.kla", g_CurrentGame ? g_CurrentGame->CueStick : 0);
-    m_stickControl = MakeControl(
-        stick, -1, -25, 760, 145, 800, 390, 10, 0.6f, kHoverStick, StickStep, StickHitTest, nullptr);
+    m_stickControl = MakeControl(stick, -1, -25, 760, 145, plat::kDisplayWidth, 390, 10, 0.6f, kHoverStick,
+        StickStep, StickHitTest, nullptr);
     g_StickTickSprite.Load("StickTick.kla");
     g_StickBallSprite.Load("StckBall.kla");
-    m_cameraControl = MakeControl("camera.kla", 0, 0, 742, 495, 800, 600, 0, 0.45f, kHoverCamera, CameraStep,
-        CameraHitTest, CameraHide);
+    m_cameraControl = MakeControl("camera.kla", 0, 0, 742, 495, plat::kDisplayWidth, plat::kDisplayHeight, 0,
+        0.45f, kHoverCamera, CameraStep, CameraHitTest, CameraHide);
     m_cameraControl->openFrame = 0;
     m_chatButton = MakeButton("chatbutton.kla", 675, 544, 693, 549, 733, 592, kHudPushButton);
     m_chatButton->visible = g_NetworkMode != 0 ? 1 : 0;
-    m_cuesControl = MakeControl(
-        "cues.kla", 0, 0, 0, 530, 95, 600, 20, 0.7f, kHoverCues, CuesStep, CuesHitTest, nullptr);
+    m_cuesControl = MakeControl("cues.kla", 0, 0, 0, 530, 95, plat::kDisplayHeight, 20, 0.7f, kHoverCues,
+        CuesStep, CuesHitTest, nullptr);
     m_cuesControl->openFrame = 4;
     if (!streamed) {
         m_helpControl = MakeControl(

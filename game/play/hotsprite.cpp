@@ -84,7 +84,7 @@ void HotSprite::Update(std::uint32_t hover)
             if (!pressArmed) {
                 pressArmed = leftDown && armed;
                 if (pressArmed)
-                    PlayControlSound(kSoundControlClick);
+                    PlayControlSound(kSoundClick);
             }
         }
     } else {

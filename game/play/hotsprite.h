@@ -20,10 +20,9 @@ using HotSpriteHitTest = void (*)(HotSprite* control, std::uint32_t* hover);
 // Takes the control's extra pictures off the screen with it.
 using HotSpriteHide = void (*)(HotSprite* control);
 
-// The sounds of a control: opening, closing, and the click of a button.
+// The sounds of a control opening and closing (a click is kSoundClick).
 inline constexpr std::int32_t kSoundControlOpen = 3021;
 inline constexpr std::int32_t kSoundControlClose = 3022;
-inline constexpr std::int32_t kSoundControlClick = 3033;
 
 class HotSprite : public Sprite {
 public:

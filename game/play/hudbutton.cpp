@@ -2,6 +2,7 @@
 
 #include "game/core/inputstate.h"
 #include "game/core/pathtests.h"
+#include "game/core/soundmgr.h"
 #include "game/play/hotsprite.h"
 #include "game/view/blitters.h"
 #include "game/view/cursor.h"
@@ -75,7 +76,7 @@ bool HudButton::UpdateButton(bool toggle)
     if (!leftDown && pressed) {
         armed = 0;
         pressed = 0;
-        PlayControlSound(kSoundControlClick);
+        PlayControlSound(kSoundClick);
         if (toggle)
             toggled = toggled ? 0 : 1;
         clicked = true;

@@ -4,6 +4,7 @@
 #include "game/core/inputstate.h"
 #include "game/core/logicclock.h"
 #include "game/core/pathtests.h"
+#include "game/core/soundmgr.h"
 #include "game/play/gamescreen.h"
 #include "game/play/hotsprite.h"
 #include "game/view/blitters.h"
@@ -159,7 +160,7 @@ bool PoolButton::Update()
         pressed = leftDown && armed ? 1 : 0;
     if (!leftDown && pressed) {
         armed = pressed = 0;
-        PlayControlSound(kSoundControlClick);
+        PlayControlSound(kSoundClick);
         Click();
         Draw();
         return true;
@@ -266,7 +267,7 @@ bool PoolHoldButton::Update()
     if (!pressed) {
         pressed = leftDown && armed ? 1 : 0;
         if (pressed) {
-            PlayControlSound(kSoundControlClick);
+            PlayControlSound(kSoundClick);
             Click();
             nextRepeat = now + kFirstRepeatMs;
             clicked = true;
@@ -278,7 +279,7 @@ bool PoolHoldButton::Update()
     }
     if (!leftDown && pressed) {
         armed = pressed = 0;
-        PlayControlSound(kSoundControlClick);
+        PlayControlSound(kSoundClick);
     }
     Draw();
     return clicked;

@@ -2,7 +2,7 @@
 // The pool button family the in-game pages and the score icons are built
 // from: each draws itself from a .kla picture, hit-tests the mouse against
 // an inclusive rectangle, reacts when the left button comes up and clicks
-// with sound 3033. The "hot" members are drawn once and left standing in
+// with kSoundClick. The "hot" members are drawn once and left standing in
 // the back buffer, outside the dirty lists, and drawn again only when they
 // change, when another picture was presented over them, or when the whole
 // view was redrawn; their owner calls PoolHotZone::Track for each of them

@@ -18,6 +18,7 @@
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
 #include "game/netplay/netplay.h"
@@ -41,6 +42,7 @@
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 #include "platform/file.h"
 #include "platform/keys.h"
 #include "platform/path.h"
@@ -78,7 +80,6 @@ std::uint32_t g_CardPageTime = 0;
 
 namespace {
 
-constexpr std::uint32_t kTextOutOfMemory = 6006;
 constexpr std::uint32_t kTextHelpDocument = 6000;
 constexpr std::uint32_t kTextCardHint = 6018;
 constexpr std::uint32_t kTextCardTitle = 6019;
@@ -88,11 +89,8 @@ constexpr std::uint32_t kTextRankingsSubtitle = 10009;
 constexpr std::uint32_t kTextHandBase = 10010;
 
 constexpr int kFont = 1;
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 constexpr std::int32_t kHintX = 110;
 constexpr std::int32_t kHintY = 565;
-constexpr std::int32_t kSoundClick = 3033;
 constexpr std::uint32_t kComputerDelayMs = 500;
 
 constexpr RgbColour kGrey{195, 195, 195};
@@ -176,8 +174,8 @@ PagePlace PlacePage(const char* picture, std::uint8_t mark)
     PagePlace p;
     p.width = extent.width;
     p.height = extent.height;
-    p.left = (kScreenWidth - p.width) / 2;
-    p.top = (kScreenHeight - p.height) / 2;
+    p.left = (plat::kDisplayWidth - p.width) / 2;
+    p.top = (plat::kDisplayHeight - p.height) / 2;
     g_PageSprite->m_x = p.left;
     g_PageSprite->m_y = p.top;
     g_PageSprite->Draw(p.left, p.top, 1.0f, 0, kBlendNormal, mark);
@@ -217,7 +215,7 @@ void ShowTableBuffer(const std::uint16_t* saved)
     g_HudRedrawAll = 1;
     if (saved)
         RestoreBackground(saved);
-    AddDirtySpan(1, 0, 0, kScreenWidth - 1, kScreenHeight);
+    AddDirtySpan(1, 0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight);
     InvalidateScreen();
     RestoreDirtySpans();
 }
@@ -490,7 +488,7 @@ void BuildHelpPage()
 void PlayHelpMovie(const char* name)
 {
     RKInput::Update();
-    const plat::Rect whole{0, 0, kScreenWidth, kScreenHeight};
+    const plat::Rect whole{0, 0, plat::kDisplayWidth, plat::kDisplayHeight};
     g_PrimaryView.FillRect(0, whole);
     g_RenderTarget.FillRect(0, whole);
     char path[kGamePathSize];
@@ -498,7 +496,7 @@ void PlayHelpMovie(const char* name)
     PlayMovie(path);
     if (g_SoundManager)
         g_SoundManager->PlayMusic(g_SoundManager->m_currentMusic, -1);
-    AddDirtySpan(1, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
+    AddDirtySpan(1, 0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight - 1);
     RestoreDirtySpans();
 }
 
@@ -650,7 +648,7 @@ void DrawCentredTitle(std::uint32_t text, std::int32_t y, float factor, bool yFr
     if (!title)
         return;
     const std::uint32_t width = static_cast<std::uint32_t>(FrameWidth(title));
-    const std::int32_t x = static_cast<std::int32_t>((kScreenWidth - width) / 2u);
+    const std::int32_t x = static_cast<std::int32_t>((plat::kDisplayWidth - width) / 2u);
     title->Draw(x, yFromHeight ? FrameHeight(title) : y, factor, 0, kBlendNormal, 0);
     FreeSprite(title);
 }
@@ -712,9 +710,9 @@ void BuildCardPage()
     if (title) {
         const std::int32_t w = FrameWidth(title);
         SetTint(kColourNearBlack);
-        title->Draw((kScreenWidth - w) / 2 + 2, 302, 0.85f, 0, kBlendNormal, 0);
+        title->Draw((plat::kDisplayWidth - w) / 2 + 2, 302, 0.85f, 0, kBlendNormal, 0);
         SetTint(kColourWhite);
-        title->Draw((kScreenWidth - w) / 2, 300, 1.0f, 0, kBlendNormal, 0);
+        title->Draw((plat::kDisplayWidth - w) / 2, 300, 1.0f, 0, kBlendNormal, 0);
         FreeSprite(title);
     }
     SetTint(kColourWhite);

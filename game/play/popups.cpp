@@ -16,6 +16,7 @@
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/backgroundsave.h"
@@ -34,6 +35,7 @@
 #include "game/view/spans.h"
 #include "game/view/sprite.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -57,8 +59,6 @@ constexpr std::uint32_t kTextYes = 6001;
 constexpr std::uint32_t kTextNo = 6002;
 constexpr std::uint32_t kTextAnotherTip = 6003;
 constexpr std::uint32_t kTextNoMoreTips = 6004;
-constexpr std::uint32_t kTextReady = 6005;
-constexpr std::uint32_t kTextOutOfMemory = 6006;
 constexpr std::uint32_t kTextHint = 6011;
 constexpr std::uint32_t kTextWinnerCaption = 6031;
 constexpr std::uint32_t kTextWinnerBase = 6041;
@@ -69,8 +69,6 @@ constexpr std::int32_t kAnswerSecond = 2;
 
 constexpr int kFont = 1;
 constexpr std::int32_t kPanelFrame = 3;
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 constexpr std::int32_t kNetworkRaise = 100;
 constexpr std::int32_t kNetworkResultsRaise = 75;
 constexpr std::int32_t kTextMargin = 40;
@@ -84,7 +82,6 @@ constexpr std::int32_t kPlateNormal = 0;
 constexpr std::int32_t kPlateHover = 1;
 constexpr std::int32_t kPlatePressed = 2;
 constexpr float kDisabledFactor = 0.6f;
-constexpr std::int32_t kSoundChoose = 3033;
 
 constexpr std::uint32_t kEscapeGraceMs = 500;
 constexpr std::uint32_t kBotAnswerMs = 5000;
@@ -357,8 +354,8 @@ void PopupPanel::Place(const char* picture, bool withButtons, bool results)
 
 void PopupPanel::PlaceExtent(std::int32_t width, std::int32_t height, bool results)
 {
-    m_left = (kScreenWidth - width) / 2;
-    m_top = (kScreenHeight - height) / 2;
+    m_left = (plat::kDisplayWidth - width) / 2;
+    m_top = (plat::kDisplayHeight - height) / 2;
     if (g_NetworkMode)
         m_top -= results ? kNetworkResultsRaise : kNetworkRaise;
     m_right = m_left + width;
@@ -603,7 +600,7 @@ std::int32_t PopupPanel::UpdateButtons()
             frame = kPlateHover;
             if (m_pressed[i] && !g_MouseLeftDown) {
                 if (g_SoundManager)
-                    g_SoundManager->PlaySfx(kSoundChoose, -1);
+                    g_SoundManager->PlaySfx(kSoundClick, -1);
                 result = i;
                 m_pressed[i] = 0;
             } else if (!m_pressed[i] && pressedNow) {
@@ -773,7 +770,7 @@ std::int32_t PopupPanel::RunModal()
     if (quit)
         RKAppShutdown();
 
-    AddDirtySpan(1, 0, 0, kScreenWidth - 1, kScreenHeight);
+    AddDirtySpan(1, 0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight);
     InvalidateScreen();
     if (m_savedBackground)
         RestoreBackground(m_savedBackground);

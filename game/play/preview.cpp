@@ -19,6 +19,7 @@
 #include "game/view/halo.h"
 #include "game/view/shaders.h"
 #include "game/view/sprite.h"
+#include "platform/display.h"
 
 std::int32_t g_PreviewBall = -1;
 std::int32_t g_PreviewTexture = -1;
@@ -207,7 +208,7 @@ void GameScreen::UpdateTooltip()
                 const std::uint8_t* frame = m_tooltipSprite->GetFrame(0);
                 const std::int32_t width
                     = frame ? static_cast<std::int32_t>(ReadSpriteFrameHeader(frame).width) : 0;
-                m_tooltipSprite->m_x = (800 - width) / 2;
+                m_tooltipSprite->m_x = (plat::kDisplayWidth - width) / 2;
                 m_tooltipSprite->m_y = kTooltipY;
             }
         }

@@ -27,6 +27,7 @@
 #include "game/view/spans.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "rigkit/input.h"
@@ -187,7 +188,7 @@ void RunHelpAction(int item)
         break;
     }
     case kHelpMovie: {
-        const plat::Rect screen{0, 0, 799, 599};
+        const plat::Rect screen{0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight - 1};
         g_PrimaryView.FillRect(0, screen);
         g_RenderTarget.FillRect(0, screen);
         RKInput::Update();
@@ -198,7 +199,7 @@ void RunHelpAction(int item)
         PlayMovie(path);
         if (g_SoundManager)
             g_SoundManager->PlayMusic(g_SoundManager->m_currentMusic, -1);
-        AddDirtySpan(1, 0, 0, 799, 599);
+        AddDirtySpan(1, 0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight - 1);
         g_HudRedrawAll = 1;
         break;
     }
@@ -214,7 +215,7 @@ void RunHelpAction(int item)
 void CameraHitTest(HotSprite*, std::uint32_t* hover)
 {
     const MousePoint p = RoundedMouse();
-    if (!InRange(p.x, 742, 800) || !InRange(p.y, 495, 600))
+    if (!InRange(p.x, 742, plat::kDisplayWidth) || !InRange(p.y, 495, plat::kDisplayHeight))
         return;
     *hover |= 0x20;
     if (p.y <= 525)
@@ -244,7 +245,7 @@ bool CameraStep(HotSprite* control, int phase)
         if (s_camera.down && released && g_Camera) {
             s_camera.down = 0;
             if (w & kCameraButtons)
-                PlayControlSound(kSoundControlClick);
+                PlayControlSound(kSoundClick);
             const std::uint32_t count = g_Camera->m_presetCount;
             const std::uint32_t next = count ? (g_Camera->m_currentPreset + 1u) % count : 0u;
             const bool stepping = KeyHeld(plat::VK_MENU) || s_camera.rightDown;
@@ -295,12 +296,12 @@ void CuesHitTest(HotSprite* control, std::uint32_t* hover)
 {
     const MousePoint p = RoundedMouse();
     if (control->open) {
-        if (InRange(p.x, 0, 200) && InRange(p.y, 505, 600))
+        if (InRange(p.x, 0, 200) && InRange(p.y, 505, plat::kDisplayHeight))
             *hover |= 0x404;
         for (const CuesButton& b : kCuesButtons)
             if (InsideButton(b, p))
                 *hover |= b.bit;
-    } else if (InRange(p.x, 0, 95) && InRange(p.y, 530, 600)) {
+    } else if (InRange(p.x, 0, 95) && InRange(p.y, 530, plat::kDisplayHeight)) {
         *hover |= 0x402;
     }
 }
@@ -469,7 +470,7 @@ bool HelpStep(HotSprite* control, int phase)
             } else {
                 s_help.itemDown = 0;
                 if (s_help.clicked) {
-                    PlayControlSound(kSoundControlClick);
+                    PlayControlSound(kSoundClick);
                     control->open = 0;
                     control->frame = control->closedFrame;
                     control->animating = 1;

@@ -7,6 +7,7 @@
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,12 +62,12 @@ void DrawAimDot(const Camera& camera, Vec3 point, float radius, RgbColour colour
     const float x1 = s.x + radius;
     const float y0 = s.y - radius;
     const float y1 = s.y + radius;
-    if (x0 > 799.0f || x1 < 0.0f || y0 > 599.0f || y1 < 0.0f)
+    if (x0 > plat::kDisplayWidth - 1.0f || x1 < 0.0f || y0 > plat::kDisplayHeight - 1.0f || y1 < 0.0f)
         return;
     const std::int32_t x0i = FloatToInt(x0 > 0.0f ? x0 : 0.0f);
-    const std::int32_t x1i = FloatToInt(std::min(x1, 799.0f));
+    const std::int32_t x1i = FloatToInt(std::min(x1, plat::kDisplayWidth - 1.0f));
     const std::int32_t y0i = FloatToInt(y0 > 0.0f ? y0 : 0.0f);
-    const std::int32_t y1i = FloatToInt(std::min(y1, 599.0f));
+    const std::int32_t y1i = FloatToInt(std::min(y1, plat::kDisplayHeight - 1.0f));
     std::uint16_t* base = g_RenderTarget.Lock();
     // Without a pixel address there is nothing to brighten or report.
     if (!base)

@@ -9,6 +9,7 @@
 #include "game/view/shaders.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ bool Project(BallState& ball, const Camera& camera)
     ball.m_screenCentre = camera.Project(ball.m_position);
     const float r = ball.m_screenRadius;
     const Vec2 c = ball.m_screenCentre;
-    if (!(c.x >= -r && c.x <= r + 799.0f && c.y >= -r && c.y <= r + 599.0f))
+    if (!(c.x >= -r && c.x <= r + (plat::kDisplayWidth - 1.0f) && c.y >= -r
+            && c.y <= r + (plat::kDisplayHeight - 1.0f)))
         return false;
     // One radius straight down the screen across the line of sight.
     const Vec3 down = FastNormalize3(Cross3(d, camera.m_right));

@@ -3,6 +3,7 @@
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 #include "rigkit/byteorder.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ TintRunRoutine g_RunTintAlpha = TintAlphaRunNormal<false>;
 
 namespace {
 
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 // 0.9 in 16.16: additive blends keep a little headroom below white.
 constexpr std::int32_t kAdditiveScale = 58982;
 // 65536 / 255 in single precision: alpha 255 at full opacity weighs 65535.
@@ -460,16 +459,17 @@ void BlitFrame(std::int32_t x, std::int32_t y, const std::uint8_t* frame, float 
     if (!frame)
         return;
     const SpriteFrameHeader h = ReadSpriteFrameHeader(frame);
-    const bool whole = x >= 0 && y >= 0 && static_cast<std::int64_t>(x) + h.width < kScreenWidth
-        && static_cast<std::int64_t>(y) + h.height < kScreenHeight;
-    DrawFrame(x, y, frame, opacity, mode, ClipRect{0, 0, kScreenWidth, kScreenHeight - 1}, whole);
+    const bool whole = x >= 0 && y >= 0 && static_cast<std::int64_t>(x) + h.width < plat::kDisplayWidth
+        && static_cast<std::int64_t>(y) + h.height < plat::kDisplayHeight;
+    DrawFrame(
+        x, y, frame, opacity, mode, ClipRect{0, 0, plat::kDisplayWidth, plat::kDisplayHeight - 1}, whole);
 }
 
 void BlitFrameClipped(std::int32_t x, std::int32_t y, const ClipRect& clip, const std::uint8_t* frame,
     float opacity, std::uint8_t mode)
 {
     // The rectangle is the caller's, but the picture ends at the screen.
-    const ClipRect onScreen{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, kScreenWidth),
-        std::min(clip.bottom, kScreenHeight - 1)};
+    const ClipRect onScreen{std::max(clip.left, 0), std::max(clip.top, 0),
+        std::min(clip.right, plat::kDisplayWidth), std::min(clip.bottom, plat::kDisplayHeight - 1)};
     DrawFrame(x, y, frame, opacity, mode, onScreen, false);
 }

@@ -4,6 +4,7 @@
 #include "game/core/errorbox.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/play/gamescreen.h"
 #include "game/view/cursor.h"
@@ -32,11 +33,8 @@ std::uint16_t* g_GdiTablePixels = nullptr;
 
 namespace {
 
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
-constexpr std::size_t kFramePixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+constexpr std::size_t kFramePixels = static_cast<std::size_t>(plat::kDisplayWidth) * plat::kDisplayHeight;
 
-constexpr std::uint32_t kTextOutOfMemory = 6006;
 constexpr std::uint32_t kTextNoSurface = 6008;
 constexpr std::uint32_t kTextNoDisplay = 6009;
 constexpr std::uint32_t kTextNoDisplayLibrary = 6030;
@@ -93,7 +91,7 @@ void BindMemoryView(SurfaceView& view, std::uint16_t* pixels)
 {
     view = SurfaceView{};
     view.m_kind = kViewMemory;
-    view.AttachMemory(pixels, kScreenWidth, 16);
+    view.AttachMemory(pixels, plat::kDisplayWidth, 16);
 }
 
 void MoveMainWindow(std::uint32_t style, bool menu)
@@ -102,7 +100,7 @@ void MoveMainWindow(std::uint32_t style, bool menu)
     if (!main)
         return;
     plat::SetWindowStyle(main, style);
-    plat::Rect outer{0, 0, kScreenWidth, kScreenHeight};
+    plat::Rect outer{0, 0, plat::kDisplayWidth, plat::kDisplayHeight};
     plat::AdjustWindowRect(&outer, style, menu);
     const std::int32_t w = outer.Width();
     const std::int32_t h = outer.Height();
@@ -138,9 +136,10 @@ bool SaveTableBuffer(std::vector<std::uint16_t>& out)
         return false;
     }
     out.resize(kFramePixels);
-    for (std::int32_t y = 0; y < kScreenHeight; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * kScreenWidth],
-            pixels + static_cast<std::ptrdiff_t>(y) * g_TablePitch, kScreenWidth * sizeof(std::uint16_t));
+    for (std::int32_t y = 0; y < plat::kDisplayHeight; ++y)
+        std::memcpy(&out[static_cast<std::size_t>(y) * plat::kDisplayWidth],
+            pixels + static_cast<std::ptrdiff_t>(y) * g_TablePitch,
+            plat::kDisplayWidth * sizeof(std::uint16_t));
     g_TableBuffer.Unlock();
     return true;
 }
@@ -152,9 +151,10 @@ bool LoadTableBuffer(const std::vector<std::uint16_t>& in)
         g_TableBuffer.Unlock();
         return false;
     }
-    for (std::int32_t y = 0; y < kScreenHeight; ++y)
+    for (std::int32_t y = 0; y < plat::kDisplayHeight; ++y)
         std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * g_TablePitch,
-            &in[static_cast<std::size_t>(y) * kScreenWidth], kScreenWidth * sizeof(std::uint16_t));
+            &in[static_cast<std::size_t>(y) * plat::kDisplayWidth],
+            plat::kDisplayWidth * sizeof(std::uint16_t));
     g_TableBuffer.Unlock();
     return true;
 }
@@ -167,7 +167,7 @@ bool DDSurface::Create(std::int32_t width, std::int32_t height, std::int32_t, st
 {
     Release();
     if (width == 0 || height == 0) {
-        plat::Rect client{0, 0, kScreenWidth, kScreenHeight};
+        plat::Rect client{0, 0, plat::kDisplayWidth, plat::kDisplayHeight};
         if (g_RKMainWindow)
             plat::GetClientRect(g_RKMainWindow, &client);
         width = client.Width();
@@ -301,7 +301,7 @@ bool DDDisplay::Create(
             return false;
     } else {
         g_IsWindowed = 0;
-        if (bits != 16 || width != kScreenWidth || height != kScreenHeight
+        if (bits != 16 || width != plat::kDisplayWidth || height != plat::kDisplayHeight
             || !plat::SetDisplayFullscreen(true))
             return false;
         if (!m_primary.Create(0, 0, 0, kSurfacePrimary))
@@ -319,7 +319,7 @@ std::int32_t DDDisplay::GetClipRects(plat::Rect* rects, std::int32_t capacity) c
 {
     if (!rects || capacity < 1)
         return -1;
-    rects[0] = plat::Rect{0, 0, kScreenWidth, kScreenHeight};
+    rects[0] = plat::Rect{0, 0, plat::kDisplayWidth, plat::kDisplayHeight};
     return 1;
 }
 
@@ -354,11 +354,12 @@ bool SetupDirectDraw(bool windowed)
         FatalErrorBoxText(1, LookupText(kTextNoDisplay));
         return false;
     }
-    const bool made = windowed ? g_DDDisplay->Create(g_RKMainWindow, true, 0, 0, 0)
-                               : g_DDDisplay->Create(g_RKMainWindow, false, kScreenWidth, kScreenHeight, 16);
+    const bool made = windowed
+        ? g_DDDisplay->Create(g_RKMainWindow, true, 0, 0, 0)
+        : g_DDDisplay->Create(g_RKMainWindow, false, plat::kDisplayWidth, plat::kDisplayHeight, 16);
     if (!made)
         return false;
-    if (!g_TableSurface.Create(kScreenWidth, kScreenHeight, 0, kSurfaceOffscreen))
+    if (!g_TableSurface.Create(plat::kDisplayWidth, plat::kDisplayHeight, 0, kSurfaceOffscreen))
         return false;
     g_TableSurface.FillColor(0);
     g_RenderPitch = g_DDDisplay->m_back.m_pitch;
@@ -398,9 +399,9 @@ void SetupGdiDisplay()
     }
     BindMemoryView(g_RenderTarget, g_GdiBackPixels);
     BindMemoryView(g_TableBuffer, g_GdiTablePixels);
-    g_RenderPitch = kScreenWidth;
-    g_PrimaryPitch = kScreenWidth;
-    g_TablePitch = kScreenWidth;
+    g_RenderPitch = plat::kDisplayWidth;
+    g_PrimaryPitch = plat::kDisplayWidth;
+    g_TablePitch = plat::kDisplayWidth;
     ChoosePresentRoutine();
 }
 
@@ -436,7 +437,7 @@ void SetMainWindowStyle(bool fullscreen)
         return;
     if (fullscreen) {
         plat::SetWindowStyle(main, plat::WS_POPUP | plat::WS_VISIBLE);
-        plat::MoveWindow(main, 0, 0, kScreenWidth, kScreenHeight, true);
+        plat::MoveWindow(main, 0, 0, plat::kDisplayWidth, plat::kDisplayHeight, true);
         plat::UpdateWindow(main);
         return;
     }
@@ -477,7 +478,7 @@ void SwitchDisplayMode()
         FatalErrorBoxText(1, LookupText(kTextOutOfMemory));
         return;
     }
-    AddDirtySpan(1, 0, 0, kScreenWidth - 1, kScreenHeight);
+    AddDirtySpan(1, 0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight);
     InvalidateScreen();
     if (g_GameScreen)
         g_HudRedrawAll = 1;
@@ -490,7 +491,7 @@ bool DirectDrawAvailable()
 {
     if (g_DDrawModule || g_DDrawAvailable)
         return true;
-    if (plat::GetSystemMetrics(plat::SM_CXSCREEN) <= kScreenWidth)
+    if (plat::GetSystemMetrics(plat::SM_CXSCREEN) <= plat::kDisplayWidth)
         g_WindowedAllowed = 0;
     if (plat::LoadDisplay()) {
         plat::UnloadDisplay();
@@ -504,7 +505,8 @@ bool EnterFullscreen(std::int32_t width, std::int32_t height, std::int32_t bits)
     if (!OpenDisplay())
         return false;
     g_IsWindowed = 0;
-    return width == kScreenWidth && height == kScreenHeight && bits == 16 && plat::SetDisplayFullscreen(true);
+    return width == plat::kDisplayWidth && height == plat::kDisplayHeight && bits == 16
+        && plat::SetDisplayFullscreen(true);
 }
 
 bool LeaveFullscreen()

@@ -1,6 +1,7 @@
 #include "game/view/edgetable.h"
 
 #include "game/view/camera.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +10,8 @@ EdgeTable g_EdgeTable;
 
 namespace {
 
-constexpr std::int32_t kLastRow = 599;
-constexpr float kLastColumn = 799.0f;
+constexpr std::int32_t kLastRow = plat::kDisplayHeight - 1;
+constexpr float kLastColumn = plat::kDisplayWidth - 1.0f;
 
 float LeftLimit(float x)
 {

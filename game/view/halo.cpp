@@ -7,6 +7,7 @@
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr float kLastColumn = 799.0f;
-constexpr float kLastRow = 599.0f;
+constexpr float kLastColumn = plat::kDisplayWidth - 1.0f;
+constexpr float kLastRow = plat::kDisplayHeight - 1.0f;
 // The ring reaches r + 0.6 r.
 constexpr float kRingGrowth = 0.6f;
 // Pixels whose root is at least this stay for the ball to cover.

@@ -8,6 +8,7 @@
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,6 @@ EdgeTable g_LitCellTable;
 
 namespace {
 
-constexpr std::int32_t kScreenW = 800;
-constexpr std::int32_t kScreenH = 600;
 constexpr std::uint32_t kMapSize = 1024;
 constexpr std::uint32_t kTexelBits = 24;
 constexpr float kBedLimit = 44.0f;
@@ -93,7 +92,7 @@ std::int32_t Dithered(std::int32_t channel, float d)
 
 bool OnScreen(std::int32_t x, std::int32_t y)
 {
-    return x >= 0 && x < kScreenW && y >= 0 && y < kScreenH;
+    return x >= 0 && x < plat::kDisplayWidth && y >= 0 && y < plat::kDisplayHeight;
 }
 
 std::uint16_t* PixelAt(std::uint16_t* base, std::int32_t x, std::int32_t y)
@@ -403,14 +402,14 @@ void DrawLitWallCell(const WallQuad& q, std::int32_t kind, std::int32_t sx, std:
     }
     for (std::int32_t r = 0; r < kCell; ++r) {
         const std::int32_t y = sy + r;
-        if (y < 0 || y >= kScreenH)
+        if (y < 0 || y >= plat::kDisplayHeight)
             continue;
         std::uint16_t* base = g_TableBuffer.Lock();
         if (!base)
             continue;
         for (std::int32_t col = 0; col < kCell; ++col) {
             const std::int32_t x = sx + col;
-            if (x < 0 || x >= kScreenW)
+            if (x < 0 || x >= plat::kDisplayWidth)
                 continue;
             const float w[4]
                 = {static_cast<float>((8 - col) * (8 - r)) / 64.0f, static_cast<float>(col * (8 - r)) / 64.0f,

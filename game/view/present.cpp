@@ -26,8 +26,6 @@ PocketMouthClip g_PocketMouthClip;
 
 namespace {
 
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 constexpr std::int32_t kNoBrightRow = 1024;
 constexpr std::int32_t kBrightSum = 80;
 // How far the pocket-mouth band reaches right of its first column.
@@ -85,17 +83,18 @@ bool Record(std::int32_t x0, std::int32_t x1, std::int32_t row, const Sprite* ow
 // Columns x0..x1 of a row cut to the screen; false when nothing is left.
 bool ClipSpan(std::int32_t& x0, std::int32_t& x1, std::int32_t row)
 {
-    if (row < 0 || row >= kScreenHeight || x0 >= kScreenWidth || x1 < 0)
+    if (row < 0 || row >= plat::kDisplayHeight || x0 >= plat::kDisplayWidth || x1 < 0)
         return false;
     x0 = std::max(x0, 0);
-    x1 = std::min(x1, kScreenWidth - 1);
+    x1 = std::min(x1, plat::kDisplayWidth - 1);
     return x0 <= x1;
 }
 
 // A clip rectangle that covers the whole frame needs no clipping.
 bool CoversFrame(const plat::Rect& r)
 {
-    return r.left <= 0 && r.top <= 0 && r.Width() >= kScreenWidth - 1 && r.Height() >= kScreenHeight - 1;
+    return r.left <= 0 && r.top <= 0 && r.Width() >= plat::kDisplayWidth - 1
+        && r.Height() >= plat::kDisplayHeight - 1;
 }
 
 } // namespace
@@ -142,13 +141,13 @@ void FreePresentSpans()
 
 void AddPresentRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 {
-    if (!Recording() || x0 >= kScreenWidth)
+    if (!Recording() || x0 >= plat::kDisplayWidth)
         return;
     x0 = std::max(x0, 0);
-    x1 = std::min(x1, kScreenWidth - 1);
+    x1 = std::min(x1, plat::kDisplayWidth - 1);
     if (x0 > x1)
         return;
-    for (std::int32_t y = std::max(y0, 0); y < y1 && y < kScreenHeight; ++y) {
+    for (std::int32_t y = std::max(y0, 0); y < y1 && y < plat::kDisplayHeight; ++y) {
         if (!Record(x0, x1, y, nullptr))
             return;
     }
@@ -258,7 +257,7 @@ void PresentFrameDirectDraw(std::uint8_t)
         return;
     }
     g_PresentBusy = 1;
-    std::uint8_t changed[kScreenHeight] = {};
+    std::uint8_t changed[plat::kDisplayHeight] = {};
     {
         std::lock_guard lock(g_PresentLock);
         DDSurface& backSurface = g_DDDisplay->m_back;
@@ -266,7 +265,8 @@ void PresentFrameDirectDraw(std::uint8_t)
         const std::uint16_t* back = backSurface.Lock();
         auto* primary = reinterpret_cast<std::uint8_t*>(back ? primarySurface.Lock() : nullptr);
         // The converters step by the pitches the locks report.
-        if (!back || !primary || g_RenderPitch < kScreenWidth || g_PrimaryPitch < kScreenWidth) {
+        if (!back || !primary || g_RenderPitch < plat::kDisplayWidth
+            || g_PrimaryPitch < plat::kDisplayWidth) {
             if (back)
                 backSurface.Unlock();
             if (primary)
@@ -294,9 +294,9 @@ void PresentFrameDirectDraw(std::uint8_t)
                 }
             }
         };
-        for (std::int32_t row = 0; row < kScreenHeight; ++row) {
+        for (std::int32_t row = 0; row < plat::kDisplayHeight; ++row) {
             if (g_PresentWholeFrame)
-                copy(0, kScreenWidth - 1, row);
+                copy(0, plat::kDisplayWidth - 1, row);
             for (PresentSpan* node = g_PresentRows[row]; node;) {
                 PresentSpan* next = node->next;
                 if (!g_PresentWholeFrame)
@@ -333,7 +333,7 @@ void PresentFrameGdi(std::uint8_t)
 
 std::int32_t ScanDarkColumn(std::int32_t x, std::int32_t y)
 {
-    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
+    if (x < 0 || x >= plat::kDisplayWidth || y < 0 || y >= plat::kDisplayHeight)
         return kNoBrightRow;
     auto bright = [x](std::int32_t row, bool* ok) {
         const std::uint16_t* p = g_TableBuffer.LockAt(x, row);
@@ -350,7 +350,7 @@ std::int32_t ScanDarkColumn(std::int32_t x, std::int32_t y)
     bool ok = false;
     if (bright(y, &ok) || !ok)
         return kNoBrightRow;
-    for (std::int32_t row = y + 1; row < kScreenHeight; ++row) {
+    for (std::int32_t row = y + 1; row < plat::kDisplayHeight; ++row) {
         if (bright(row, &ok))
             return row;
         if (!ok)
@@ -364,9 +364,9 @@ void DrawBackground()
     if (g_Prefs.UseQuillsCode) {
         DrawTableAndFloor();
     } else {
-        for (std::int32_t y = 0; y < kScreenHeight; y += 8) {
-            FillTableBufferRect(0, y, kScreenWidth, 8);
-            for (std::int32_t x = 0; x < kScreenWidth; x += 32)
+        for (std::int32_t y = 0; y < plat::kDisplayHeight; y += 8) {
+            FillTableBufferRect(0, y, plat::kDisplayWidth, 8);
+            for (std::int32_t x = 0; x < plat::kDisplayWidth; x += 32)
                 DrawLitTile(x, y, x + 32, y + 8);
         }
     }
@@ -380,7 +380,7 @@ void DrawBackground()
         // Compared unsigned, as the shaders read the band: a band starting
         // left of the screen holds nothing.
         for (std::uint32_t x = g_PocketMouthClip.first; x <= g_PocketMouthClip.last; ++x) {
-            if (x < static_cast<std::uint32_t>(kScreenWidth))
+            if (x < static_cast<std::uint32_t>(plat::kDisplayWidth))
                 g_PocketMouthClip.rows[x]
                     = static_cast<float>(ScanDarkColumn(static_cast<std::int32_t>(x), row));
             if (x == 0xFFFFFFFFu)

@@ -9,6 +9,7 @@
 // the pocket-mouth clip of the ball shaders.
 
 #include "game/core/frontend.h"
+#include "platform/display.h"
 
 #include <cstdint>
 #include <mutex>
@@ -91,6 +92,6 @@ std::int32_t ScanDarkColumn(std::int32_t x, std::int32_t y);
 struct PocketMouthClip {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
-    float rows[800] = {};
+    float rows[plat::kDisplayWidth] = {};
 };
 extern PocketMouthClip g_PocketMouthClip;

@@ -10,6 +10,7 @@
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,8 @@ float g_ShadowDirNegSin[kShadowDirections];
 
 namespace {
 
-constexpr std::int32_t kLastColumn = 799;
-constexpr std::int32_t kLastRow = 599;
+constexpr std::int32_t kLastColumn = plat::kDisplayWidth - 1;
+constexpr std::int32_t kLastRow = plat::kDisplayHeight - 1;
 constexpr float kDirectionStep = 1.0471976f; // 60 degrees
 // The outline's radius around the ball, across the light's direction; its
 // inscribed circle lies just inside the unit shadow circle.

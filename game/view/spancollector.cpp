@@ -1,13 +1,13 @@
 #include "game/view/spancollector.h"
 
 #include "game/view/sprite.h"
+#include "platform/display.h"
 #include "rigkit/byteorder.h"
 
 #include <new>
 
 namespace {
 
-constexpr std::int32_t kScreenHeight = 600;
 constexpr std::size_t kRunHeaderSize = 6;
 // Header, and the run counts of both sections.
 constexpr std::uint32_t kEmptyFrameSize = 36;
@@ -109,8 +109,8 @@ void SpanCollector::BuildSprite(std::int32_t x, std::int32_t y, std::int32_t w, 
 {
     if (x < 0)
         x = 0;
-    if (static_cast<std::int64_t>(y) + h > kScreenHeight)
-        h = static_cast<std::int32_t>(kScreenHeight - static_cast<std::int64_t>(y));
+    if (static_cast<std::int64_t>(y) + h > plat::kDisplayHeight)
+        h = static_cast<std::int32_t>(plat::kDisplayHeight - static_cast<std::int64_t>(y));
     if (h < 0 || w < 0)
         return;
 

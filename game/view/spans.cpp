@@ -4,6 +4,7 @@
 #include "game/view/sprite.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
-
 struct DirtySpan {
     std::int32_t x0;
     std::int32_t x1; // inclusive
@@ -22,7 +20,7 @@ struct DirtySpan {
     DirtySpan* next;
 };
 
-DirtySpan* s_rows[kScreenHeight] = {};
+DirtySpan* s_rows[plat::kDisplayHeight] = {};
 DirtySpan* s_pool = nullptr;
 DirtySpan* s_free = nullptr;
 // The pool ran out this frame: the next restore copies everything.
@@ -62,8 +60,8 @@ std::int32_t Saturate(std::int64_t v)
 
 void CopyWholeFrame(const std::uint16_t* source, std::uint16_t* destination)
 {
-    for (std::int32_t y = 0; y < kScreenHeight; ++y)
-        std::copy_n(source + static_cast<std::ptrdiff_t>(y) * g_TablePitch, kScreenWidth,
+    for (std::int32_t y = 0; y < plat::kDisplayHeight; ++y)
+        std::copy_n(source + static_cast<std::ptrdiff_t>(y) * g_TablePitch, plat::kDisplayWidth,
             destination + static_cast<std::ptrdiff_t>(y) * g_RenderPitch);
 }
 
@@ -111,7 +109,7 @@ void AddDirtySpan(std::uint8_t present, std::int32_t x0, std::int32_t y0, std::i
 {
     if (!s_pool || s_wholeFrame)
         return;
-    for (std::int32_t row = std::max(y0, 0); row < std::min(y1, kScreenHeight); ++row) {
+    for (std::int32_t row = std::max(y0, 0); row < std::min(y1, plat::kDisplayHeight); ++row) {
         DirtySpan* span = TakeSpan();
         if (!span)
             return;
@@ -148,12 +146,12 @@ void MarkSpriteDirty(Sprite* sprite, std::uint8_t present)
 void RestoreRowSpan(std::int32_t x, std::int32_t y, std::int32_t count, const std::uint16_t* source,
     std::uint16_t* destination)
 {
-    if (y < 0 || y >= kScreenHeight || x >= kScreenWidth)
+    if (y < 0 || y >= plat::kDisplayHeight || x >= plat::kDisplayWidth)
         return;
     std::int64_t first = x;
     std::int64_t end = first + count;
     first = std::max<std::int64_t>(first, 0);
-    end = std::min<std::int64_t>(end, kScreenWidth);
+    end = std::min<std::int64_t>(end, plat::kDisplayWidth);
     if (first >= end)
         return;
     std::copy_n(source + static_cast<std::ptrdiff_t>(y) * g_TablePitch + first, end - first,
@@ -173,7 +171,7 @@ void RestoreDirtySpans()
         InvalidateScreen();
         s_wholeFrame = 0;
     } else {
-        for (std::int32_t row = 0; row < kScreenHeight; ++row) {
+        for (std::int32_t row = 0; row < plat::kDisplayHeight; ++row) {
             for (const DirtySpan* span = s_rows[row]; span; span = span->next) {
                 RestoreRowSpan(span->x0, row, Saturate(static_cast<std::int64_t>(span->x1) - span->x0 + 1),
                     source, destination);

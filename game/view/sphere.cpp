@@ -1,5 +1,7 @@
 #include "game/view/sphere.h"
 
+#include "platform/display.h"
+
 std::uint64_t g_SpherePixelsShaded = 0;
 
 namespace sphere {
@@ -14,12 +16,13 @@ bool PlaceDisc(BallState& ball, Disc* d)
     // every screen too.
     if (!std::isfinite(d->cx) || !std::isfinite(d->cy) || !std::isfinite(d->r) || !(d->r > 0.0f))
         return false;
-    if (!(d->cx - d->r <= 799.0f && d->cx + d->r >= 0.0f && d->cy - d->r <= 599.0f && d->cy + d->r >= 0.0f))
+    if (!(d->cx - d->r <= plat::kDisplayWidth - 1.0f && d->cx + d->r >= 0.0f
+            && d->cy - d->r <= plat::kDisplayHeight - 1.0f && d->cy + d->r >= 0.0f))
         return false;
     d->x0 = d->cx - d->r > 0.0f ? FloatToInt(d->cx - d->r) : 0;
-    d->xEnd = std::min(d->cx + d->r, 799.0f);
+    d->xEnd = std::min(d->cx + d->r, plat::kDisplayWidth - 1.0f);
     d->y0 = d->cy - d->r > 0.0f ? FloatToInt(d->cy - d->r) : 0;
-    d->yEnd = std::min(d->cy + d->r, 599.0f);
+    d->yEnd = std::min(d->cy + d->r, plat::kDisplayHeight - 1.0f);
     ball.m_ballBox = {d->x0, d->y0, FloatToInt(d->xEnd + 1.0f), FloatToInt(d->yEnd + 1.0f)};
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/view/sprite.h"
 
 #include "game/core/errorbox.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/core/vecmath.h"
 #include "game/view/blitters.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kTextOutOfMemory = 6006;
-constexpr std::uint32_t kTextFileMissing = 6010;
 constexpr std::uint32_t kBitsPerPixel = 16;
 // Bytes of a one-frame picture before its frame: the count and one offset.
 constexpr std::uint32_t kOneFrameHeader = 8;

@@ -79,7 +79,7 @@ public:
     void TakeOver(Sprite& built);
     // Reads a .kla file through the library's files, whole or (stream) one
     // frame at a time. A file that does not open or fails its checks leaves
-    // the sprite empty, after warning 6010 unless streamed.
+    // the sprite empty, after warning kTextFileMissing unless streamed.
     void Load(const char* name, std::uint8_t stream = 0);
     // Frame (i modulo the frame count, a negative i wrapping too); null for
     // an empty sprite. A streamed frame that cannot be read or fails its

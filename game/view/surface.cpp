@@ -1,17 +1,15 @@
 #include "game/view/surface.h"
 
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 
 #include <algorithm>
 
-std::int32_t g_RenderPitch = 800;
-std::int32_t g_PrimaryPitch = 800;
-std::int32_t g_TablePitch = 800;
+std::int32_t g_RenderPitch = plat::kDisplayWidth;
+std::int32_t g_PrimaryPitch = plat::kDisplayWidth;
+std::int32_t g_TablePitch = plat::kDisplayWidth;
 
 namespace {
-
-constexpr std::int32_t kScreenWidth = 800;
-constexpr std::int32_t kScreenHeight = 600;
 
 } // namespace
 
@@ -121,9 +119,9 @@ void SurfaceView::FillRect(std::uint32_t colour, const plat::Rect& rect)
 
 void FillTableBufferRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
 {
-    x = std::clamp(x, 0, kScreenWidth - 1);
-    y = std::clamp(y, 0, kScreenHeight - 1);
-    if (x + w > kScreenWidth || y + h > kScreenHeight)
+    x = std::clamp(x, 0, plat::kDisplayWidth - 1);
+    y = std::clamp(y, 0, plat::kDisplayHeight - 1);
+    if (x + w > plat::kDisplayWidth || y + h > plat::kDisplayHeight)
         return;
     g_TableBuffer.FillRect(0, plat::Rect{x, y, x + w, y + h});
 }

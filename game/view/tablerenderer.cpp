@@ -7,6 +7,7 @@
 #include "game/view/shaders.h"
 #include "game/view/surface.h"
 #include "game/view/tableobjects.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,9 +263,9 @@ void MergeRowSpans(const ScanTable& table)
             continue;
         float L = table.left[r].x;
         float R = table.right[r].x;
-        if (R < 0.0f || L > 799.0f)
+        if (R < 0.0f || L > plat::kDisplayWidth - 1.0f)
             continue;
-        R = std::min(R, 799.0f);
+        R = std::min(R, plat::kDisplayWidth - 1.0f);
         L = std::max(L, 0.0f);
         RowSpanList& row = g_RowSpans[y];
         bool changed = false;
@@ -444,7 +445,7 @@ void FloorPoints(float x0, float x1, std::int32_t row, Vec3* p0, Vec3* p1)
 void ComputeFloorLight(std::int32_t row)
 {
     Vec3 p0{}, p1{};
-    FloorPoints(0.0f, 799.0f, row, &p0, &p1);
+    FloorPoints(0.0f, plat::kDisplayWidth - 1.0f, row, &p0, &p1);
     const Vec3 step = Scale3(Scale3(Sub3(p1, p0), 0.0012515645f), 16.0f);
     const int k = row == 0 ? 0 : 16;
     for (int i = 0; i < kFloorLightColumns; ++i) {
@@ -607,8 +608,8 @@ void DrawTableAndFloor()
             DrawTableSpan(spans.spans[i].x0, spans.spans[i].x1, y, row);
             xprev = spans.spans[i].x1 + 1.0f;
         }
-        if (xprev <= 799.0f)
-            DrawFloorSpan(xprev, 800.0f, y, row, light);
+        if (xprev <= plat::kDisplayWidth - 1.0f)
+            DrawFloorSpan(xprev, static_cast<float>(plat::kDisplayWidth), y, row, light);
     }
     g_TableBuffer.Unlock();
     ProfileEnd("draw_edge");

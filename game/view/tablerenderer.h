@@ -7,11 +7,12 @@
 // background picture.
 
 #include "game/core/vecmath.h"
+#include "platform/display.h"
 
 #include <cstdint>
 
-inline constexpr int kScanRows = 600;
-inline constexpr int kScanColumns = 800;
+inline constexpr int kScanRows = plat::kDisplayHeight;
+inline constexpr int kScanColumns = plat::kDisplayWidth;
 inline constexpr int kMaxRowSpans = 40;
 inline constexpr int kMaxTablePolygons = 10;
 inline constexpr int kMaxTablePolygonPoints = 30;

@@ -5,6 +5,7 @@
 #include "game/core/errorbox.h"
 #include "game/core/match.h"
 #include "game/core/prefs.h"
+#include "game/core/textids.h"
 #include "game/core/util.h"
 #include "game/view/tableobjects.h"
 #include "rigkit/bfile.h"
@@ -20,8 +21,6 @@ TextureCache g_TextureCache;
 
 namespace {
 
-constexpr std::uint32_t kTextNoMemory = 6006;
-constexpr std::uint32_t kTextFileMissing = 6010;
 constexpr const char* kTextureSection = "TextureCache";
 // A config.ini may claim any count; names past the cache's room can only
 // repeat earlier ones, so a list is read no further than this.
@@ -59,13 +58,13 @@ int AddName(const char* listed)
     const std::int32_t slot = cache.count;
     TextureCacheEntry entry;
     entry.texture.reset(new (std::nothrow) BallTexture);
-    FatalErrorBoxText(!entry.texture, LookupText(kTextNoMemory));
+    FatalErrorBoxText(!entry.texture, LookupText(kTextOutOfMemory));
     if (!entry.texture)
         return -1;
     LoadTexture(name, *entry.texture);
     entry.blurred = MakeBlurredTexture(*entry.texture);
     // The shaders address every cached texture as 64 x 64 at 24 bits.
-    FatalErrorBoxText(!entry.blurred, LookupText(kTextNoMemory));
+    FatalErrorBoxText(!entry.blurred, LookupText(kTextOutOfMemory));
     if (!entry.blurred)
         return -1;
     std::snprintf(cache.names[slot], kTextureNameSize, "%s", name);

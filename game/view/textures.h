@@ -7,6 +7,7 @@
 
 #include "game/core/balltexture.h"
 #include "game/core/tablelimits.h"
+#include "platform/display.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@ std::unique_ptr<BallTexture> MakeBlurredTexture(const BallTexture& source);
 void LoadTextureCache(const GameConfig& game);
 // The entry of name, loaded and appended when not cached yet; -1 for a
 // null name, a name over 31 characters or a full cache. A texture that is
-// not 64 x 64 at 24 bits ends the program with text 6006.
+// not 64 x 64 at 24 bits ends the program with kTextOutOfMemory.
 int AddTexture(const char* name);
 // Releases every entry.
 void ClearTextureCache();
@@ -53,8 +54,8 @@ const TextureCacheEntry* CachedTexture(std::int32_t index);
 
 // View images: 600 rows of 800 pixels, top row first, 5-6-5 in the file
 // whatever the table buffer's format.
-inline constexpr std::int32_t kViewImageWidth = 800;
-inline constexpr std::int32_t kViewImageHeight = 600;
+inline constexpr std::int32_t kViewImageWidth = plat::kDisplayWidth;
+inline constexpr std::int32_t kViewImageHeight = plat::kDisplayHeight;
 inline constexpr std::uint32_t kViewImagePixels = kViewImageWidth * kViewImageHeight;
 inline constexpr std::size_t kViewImageNameSize = 32;
 

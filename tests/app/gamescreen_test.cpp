@@ -61,7 +61,7 @@ TEST_F(GameScreenMatch, CameraBottomButton_ClickSelectsTheViewBehindTheCueBall)
     EXPECT_EQ(Screen().m_hover & 0x1E0u, kHoverCamera | kHoverCameraBottom);
     EXPECT_EQ(g_CursorShape, 1);
     m_match->Click(MouseButton::Left);
-    EXPECT_EQ(Plays(kSoundControlClick), 1);
+    EXPECT_EQ(Plays(kSoundClick), 1);
     EXPECT_EQ(g_AutoView, 0);
     EXPECT_TRUE(g_Camera->IsViewButtonActive(kViewBehindCueBall));
 }
@@ -71,7 +71,7 @@ TEST_F(GameScreenMatch, CameraBottomButton_RightClickToo)
     m_match->Move(770, 580);
     m_match->RunFrames(2);
     m_match->Click(MouseButton::Right);
-    EXPECT_EQ(Plays(kSoundControlClick), 1);
+    EXPECT_EQ(Plays(kSoundClick), 1);
     EXPECT_EQ(g_AutoView, 0);
     // A right click on the top button steps to the next preset instead.
     g_Camera->SelectViewForCueBall(0);
@@ -126,7 +126,7 @@ TEST_F(GameScreenMatch, CameraReleaseBetweenButtons_ReselectsThePresetSilently)
         m_match->RunFrames(2);
         EXPECT_EQ(Screen().m_hover & 0x1E0u, kHoverCamera);
         m_match->Click(MouseButton::Left);
-        EXPECT_EQ(Plays(kSoundControlClick), 0);
+        EXPECT_EQ(Plays(kSoundClick), 0);
         EXPECT_EQ(g_AutoView, 1);
         EXPECT_EQ(g_Camera->m_currentPreset, 0u);
         m_match->Move(400, 300);
@@ -236,7 +236,7 @@ TEST_F(GameScreenMatch, HelpPassItem_AsksTheQuestionAfterTheClosingAnimationAndP
     EXPECT_FALSE(help.open);
     m_match->Press(MouseButton::Left);
     m_match->RunFrames(1);
-    EXPECT_EQ(Plays(kSoundControlClick), 1);
+    EXPECT_EQ(Plays(kSoundClick), 1);
     EXPECT_FALSE(help.open);
     m_match->Release(MouseButton::Left);
     m_match->RunFrames(12);

@@ -4,6 +4,7 @@
 // that draws a control once and again only when it must.
 #include "game/core/inputstate.h"
 #include "game/core/logicclock.h"
+#include "game/core/soundmgr.h"
 #include "game/play/hotsprite.h"
 #include "game/play/hudbutton.h"
 #include "game/play/poolbuttons.h"
@@ -86,7 +87,7 @@ TEST_F(PoolButtons, PushButton_ClicksOnlyOnPressAndReleaseInside)
         SCOPED_TRACE(c.name);
         m_recording.Reset();
         EXPECT_EQ(Clicks(c.x0, c.y0, c.x1, c.y1, update), c.clicks);
-        EXPECT_EQ(Plays(kSoundControlClick), c.clicks);
+        EXPECT_EQ(Plays(kSoundClick), c.clicks);
     }
     // Hover and pressed frames while over it; disabled shows frame 3 and
     // never clicks.
@@ -121,7 +122,7 @@ TEST_F(PoolButtons, HoldButton_RepeatsWhileHeld)
     }
     EXPECT_EQ(clicks, (std::vector<std::uint32_t>{0, 1000, 1150, 1300, 1450, 1600, 1750, 1900}));
     // The press and the release sound; the repeats are silent.
-    EXPECT_EQ(Plays(kSoundControlClick), 2);
+    EXPECT_EQ(Plays(kSoundClick), 2);
 }
 
 // A spinner stops at its max and at 0; a description max of 0 is 255.
@@ -336,7 +337,7 @@ TEST_F(PoolButtons, StandPatButton_OnTheGameScreenTogglesOnClick)
     m_recording.Reset();
     m_match->Click(MouseButton::Left);
     EXPECT_EQ(standPat.toggled, 1);
-    EXPECT_EQ(Plays(kSoundControlClick), 1);
+    EXPECT_EQ(Plays(kSoundClick), 1);
     m_match->Move(400, 300);
     m_match->RunFrames(2);
     EXPECT_EQ(standPat.shown, 1) << "drawn dimmed once the mouse left";

@@ -6,6 +6,7 @@
 #include "game/core/bots.h"
 #include "game/core/logicclock.h"
 #include "game/core/poolmatch.h"
+#include "game/core/soundmgr.h"
 #include "game/core/startup.h"
 #include "game/play/poolbuttons.h"
 #include "rigkit/text.h"
@@ -143,7 +144,7 @@ TEST_F(PopupPages, HelpItemThreeShowsHotKeysWhoseEscapeReturnsToHelp)
     steps.push_back(Idle());
     Run(kHelpPage, steps);
     EXPECT_EQ(Chain(), (std::vector<std::uint16_t>{kHelpPage, kHotKeysPage, kHelpPage}));
-    EXPECT_GE(Plays(3033), 1);
+    EXPECT_GE(Plays(kSoundClick), 1);
 }
 
 TEST_F(PopupPages, HelpItemOneShowsTheQuickTipsThenHelpAgain)
@@ -312,7 +313,7 @@ TEST_F(PopupPages, CardPickedByAReleaseOverItForgottenOffEveryCard)
     EXPECT_EQ(Screen().m_waitAnswer, 2) << "the release over it picks it";
     EXPECT_EQ(g_CardPicked, -1);
     EXPECT_EQ(Chain(), std::vector<std::uint16_t>{kCardPage});
-    EXPECT_GE(Plays(3033), 1);
+    EXPECT_GE(Plays(kSoundClick), 1);
 }
 
 // A computer player picks the rules' card 500 ms (logic clock) after the

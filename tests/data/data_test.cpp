@@ -3,6 +3,7 @@
 #include "game/core/balltexture.h"
 #include "game/core/catalogue.h"
 #include "game/core/prefs.h"
+#include "game/core/textids.h"
 #include "platform/inifile.h"
 #include "platform/path.h"
 #include "platform/sound.h"
@@ -87,25 +88,25 @@ const ExpectedText kExpectedTexts[] = {
     {10016, -1},
     {10017, -1},
     {10018, 0},
-    {10019, -1},
+    {kTextErrorCaption, -1},
     {10026, 2},
     {6000, -1},
     {6001, -1},
     {6002, -1},
     {6003, -1},
     {6004, -1},
-    {6005, -1},
-    {6006, 0},
+    {kTextReady, -1},
+    {kTextOutOfMemory, 0},
     {6007, 0},
     {6008, 0},
     {6009, 0},
-    {6010, 0},
+    {kTextFileMissing, 0},
     {6011, -1},
     {6018, -1},
     {6019, -1},
     {6020, -1},
     {6021, -1},
-    {6012, -1},
+    {kTextQuitQuestion, -1},
     {6013, -1},
     {6014, -1},
     {6029, -1},
@@ -155,10 +156,10 @@ const ExpectedText kExpectedTexts[] = {
     {7013, -1},
     {7038, 1},
     // The game's quick tips: the table is read from its first id on.
-    {3000, -1},
+    {kTipsTextBase, -1},
     // The game screen: the leave, resign and pass questions, the tip
     // panel's buttons and the first of the common tips.
-    {6012, -1},
+    {kTextQuitQuestion, -1},
     {6016, 1},
     {6022, 0},
     {10002, -1},
@@ -311,8 +312,8 @@ protected:
         m_tooltips = RKText::Load(5000, "tooltip.rkt", 0);
         // A match mounts the game's data folder for its rules texts.
         ASSERT_EQ(RKMountVolume((dir + "\\Data\\stripesolid").c_str(), 17), 0);
-        m_logic = RKText::Load(7000, "logic.rkt", 0);
-        m_tips = RKText::Load(3000, "tips.rkt", 0);
+        m_logic = RKText::Load(kRulesTextBase, "logic.rkt", 0);
+        m_tips = RKText::Load(kTipsTextBase, "tips.rkt", 0);
     }
     void TearDown() override
     {
@@ -353,8 +354,9 @@ TEST_F(ProgramFolder, TextTablesLoadThroughTheMountedVolumes)
     ASSERT_NE(m_misc, nullptr);
     ASSERT_NE(RKText::GetString(10000), nullptr);
     EXPECT_STREQ(RKText::GetString(10000), "Clackton");
-    ASSERT_NE(RKText::GetString(6010), nullptr);
-    EXPECT_NE(std::string(RKText::GetString(6010)).find('\n'), std::string::npos); // an escaped newline
+    ASSERT_NE(RKText::GetString(kTextFileMissing), nullptr);
+    EXPECT_NE(
+        std::string(RKText::GetString(kTextFileMissing)).find('\n'), std::string::npos); // an escaped newline
 }
 
 TEST_F(ProgramFolder, EveryExpectedTextIsThereWithItsArguments)
@@ -373,7 +375,7 @@ TEST_F(ProgramFolder, EveryExpectedTextIsThereWithItsArguments)
 // be a tip.
 TEST_F(ProgramFolder, TipTablesHoldOnlyTipsWithoutGaps)
 {
-    for (std::uint32_t base : {1000u, 3000u}) {
+    for (std::uint32_t base : {1000u, kTipsTextBase}) {
         const std::uint32_t count = RKText::Count(base);
         ASSERT_GT(count, 0u) << base;
         for (std::uint32_t id = base; id < base + count; ++id) {

@@ -2,6 +2,7 @@
 // Picture files and the error texts for the tests of the picture loader,
 // the texture cache and the view images.
 
+#include "game/core/textids.h"
 #include "platform/msgbox.h"
 #include "rigkit/names.h"
 #include "rigkit/text.h"
@@ -42,16 +43,17 @@ inline void ExpectEndsWithBox(const std::function<void()>& load, const char* tex
         testing::ExitedWithCode(kKeptExitCode), std::string("box \\[") + text);
 }
 
-// Texts 6006, 6007 and 6010 as the boxes show them.
+// The out-of-memory, table-buffer and missing-file texts as the boxes show
+// them, in a table from 6000 like the game's.
 inline void LoadErrorTexts()
 {
     std::string lines;
-    for (int id = 6000; id <= 6010; ++id) {
-        if (id == 6006)
+    for (std::uint32_t id = 6000; id <= kTextFileMissing; ++id) {
+        if (id == kTextOutOfMemory)
             lines += "no memory";
         else if (id == 6007)
             lines += "no table buffer";
-        else if (id == 6010)
+        else if (id == kTextFileMissing)
             lines += "file damaged";
         lines += '\r';
     }
