@@ -97,6 +97,9 @@ struct FrontEnd {
     bool (*DirectDrawAvailable)() = [] { return false; };
     void (*SetLoadingProgress)(std::int32_t percent) = [](std::int32_t) {};
     void (*RunCredits)() = [] {};
+    // The game's window out of the way of the desktop's program that opens
+    // a document.
+    void (*MinimiseMainWindow)() = [] {};
 
     // ---- play screen ----
     void (*ClearEffects)() = [] {};
