@@ -5,7 +5,6 @@
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
 #include "game/core/util.h"
-#include "game/play/gamescreen.h"
 #include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
@@ -35,6 +34,8 @@ namespace {
 constexpr std::int32_t kScreenWidth = 800;
 constexpr std::int32_t kScreenHeight = 600;
 constexpr std::size_t kFramePixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+
+DisplayPlayScreen s_playScreen;
 
 constexpr std::uint32_t kTextOutOfMemory = 6006;
 constexpr std::uint32_t kTextNoSurface = 6008;
@@ -160,6 +161,11 @@ bool LoadTableBuffer(const std::vector<std::uint16_t>& in)
 }
 
 } // namespace
+
+void SetDisplayPlayScreen(const DisplayPlayScreen& playScreen)
+{
+    s_playScreen = playScreen;
+}
 
 // ---- surfaces --------------------------------------------------------------
 
@@ -334,12 +340,7 @@ void SetupGameDisplay()
     InitPresentSpans();
     ChoosePresentRoutine();
     InitDirtySpans();
-    for (std::int32_t i = 0; i < kPlayerCount && i < 4; ++i) {
-        delete g_NamePlates[i];
-        char name[kPlayerNameSize + 1] = {};
-        std::memcpy(name, g_PlayerNames[i], kPlayerNameSize);
-        g_NamePlates[i] = MakeTextSprite(1, "%s", name);
-    }
+    s_playScreen.setUp();
     ShowSystemCursor(false);
     g_CursorSprite.Load("cursor.kla");
 }
@@ -479,8 +480,7 @@ void SwitchDisplayMode()
     }
     AddDirtySpan(1, 0, 0, kScreenWidth - 1, kScreenHeight);
     InvalidateScreen();
-    if (g_GameScreen)
-        g_HudRedrawAll = 1;
+    s_playScreen.modeSwitched();
     g_Prefs.Fullscreen = g_IsWindowed ? 0 : 1;
 }
 
