@@ -15,6 +15,7 @@
 #include "game/play/gamescreen.h"
 #include "game/play/popups.h"
 #include "game/play/sidecontrols.h"
+#include "game/view/camera.h"
 #include "platform/window.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"
@@ -64,6 +65,8 @@ protected:
         ResetSpinCross();
         FreeStickHint();
         g_StickEngaged = 0;
+        // An aim by the mouse leaves the camera off its presets.
+        g_AutoView = 1;
         g_MouseLeftDown = g_MouseRightDown = 0;
         ResetSideControlsForTest();
         RigkitWindowTest::TearDown();
