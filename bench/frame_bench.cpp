@@ -164,6 +164,8 @@ void BM_AimingFrame(benchmark::State& state)
         state.SkipWithError("no table");
         return;
     }
+    // The play screen hands the view its cue's picture, run alone too.
+    InstallFrontEnd();
     g_Prefs.UseQuillsCode = state.range(0) != 0 ? 1 : 0;
     testsupport::RackBalls(7);
     testsupport::RunUntilRest(20000);

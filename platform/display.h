@@ -5,13 +5,12 @@
 // screen is the desktop's own full screen with the frame scaled to it; the
 // window is the fixed 800 x 600 one. Main thread only.
 
+#include "platform/types.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace plat {
-
-inline constexpr int kDisplayWidth = 800;
-inline constexpr int kDisplayHeight = 600;
 
 // Depth and channel masks of a surface's pixels (24 bits: three bytes, the
 // masks over their little-endian value).

@@ -6,6 +6,11 @@
 
 namespace plat {
 
+// The game's one frame size: the main window's client area, the display and
+// every drawn frame (scaled to the desktop in full screen).
+inline constexpr int kDisplayWidth = 800;
+inline constexpr int kDisplayHeight = 600;
+
 struct HWND__;
 // Opaque window handle; its value is a window id, never a pointer to memory,
 // so a stale handle is simply unknown to the layer.

@@ -6,26 +6,32 @@
 #
 # Which folders may include which. A file belongs to the longest entry of the
 # left column that is its path or a folder above it; it may include (with
-# #include "...") what lies in or below an entry of its right column. FRONTEND
-# stands for the front end's folders, which build as one library. "*" is
+# #include "...") what lies in or below an entry of its right column; an
+# entry may name a single file. FRONTEND stands for the front end's folders
+# above the table view, which build as one library with it. "*" is
 # anything.
 RULES='
 platform             platform
 rigkit               rigkit platform
 gennet               gennet platform
-game/core            game/core rigkit platform
-FRONTEND             FRONTEND game/core gennet rigkit platform
+game/core            game/core rigkit platform/time.h platform/path.h platform/file.h platform/types.h platform/shell.h platform/settings.h platform/msgbox.h platform/module.h
+game/view            game/view game/core gennet rigkit platform
+FRONTEND             FRONTEND game/view game/core gennet rigkit platform
 game/app             *
 plugins/stripesolid  plugins/stripesolid game/core/poolmatch.h game/core/balls.h game/core/tablelimits.h game/core/vecmath.h
 tools                tools rigkit platform game/core/vecmath.h game/core/tablelimits.h
 tests                *
 bench                *
 '
-FRONTEND='game/view game/play game/shell game/netplay'
-# The plug-in shares the match-record header alone; the other two entries of
-# its row are the headers that poolmatch.h itself includes (and what they
-# include), and the tools share the core's math and the table's capacities
-# only.
+FRONTEND='game/play game/shell game/netplay'
+# The core reaches the operating system for time, files, paths, settings,
+# message boxes, modules and the desktop's opener, never for a window or
+# input: what it needs of those comes through game/core/frontend.h and
+# game/core/inputstate.h. The view hears of the play screen only through
+# what the play screen installs in it. The plug-in shares the match-record
+# header alone; the other two entries of its row are the headers that
+# poolmatch.h itself includes (and what they include), and the tools share
+# the core's math and the table's capacities only.
 
 # System headers (SDL, POSIX, FreeType, FFmpeg) outside platform/.
 SYSTEM='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL|SDL2/|ft2build|freetype/|libav|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|dirent\.h|sys/|netinet/|arpa/|netdb\.h|poll\.h|signal\.h|spawn\.h|termios\.h)'

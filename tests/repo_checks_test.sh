@@ -49,6 +49,23 @@ put game/core/x.cpp '#include "game/core/balls.h"'
 run "$tree" check_includes.sh
 [ $rc -eq 0 ] || fail "the tree without the wrong includes failed: $out"
 
+# The core reaches the platform through the headers its row names, never
+# its window; the view does not reach the play screen, which may still
+# include the view.
+put platform/time.h '#pragma once'
+put platform/window.h '#pragma once'
+put game/play/cue.h '#pragma once'
+put game/core/w.cpp '#include "platform/time.h"
+#include "platform/window.h"'
+put game/view/p.cpp '#include "game/play/cue.h"'
+put game/play/q.cpp '#include "game/view/camera.h"'
+run "$tree" check_includes.sh
+[ $rc -ne 0 ] || fail "a core file including the window passed: $out"
+grep -q 'game/core/w.cpp:2: includes "platform/window.h"' <<<"$out" || fail "the core's window include is not named: $out"
+grep -q 'game/view/p.cpp:1: includes "game/play/cue.h"' <<<"$out" || fail "the view's play-screen include is not named: $out"
+! grep -q -e 'w.cpp:1:' -e 'game/play/q.cpp' <<<"$out" || fail "an allowed include was reported: $out"
+rm "$tree/game/core/w.cpp" "$tree/game/view/p.cpp" "$tree/game/play/q.cpp"
+
 # The system-header rule still holds.
 put rigkit/r.cpp '#include <unistd.h>'
 run "$tree" check_includes.sh

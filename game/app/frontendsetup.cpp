@@ -21,6 +21,8 @@
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/textures.h"
+#include "platform/window.h"
+#include "rigkit/window.h"
 
 #include <new>
 
@@ -93,6 +95,10 @@ void InstallShell(FrontEnd& fe)
     fe.DirectDrawAvailable = DirectDrawAvailable;
     fe.SetLoadingProgress = SetLoadingProgress;
     fe.RunCredits = RunCredits;
+    fe.MinimiseMainWindow = [] {
+        if (g_RKMainWindow != nullptr)
+            plat::ShowWindow(g_RKMainWindow, plat::SW_MINIMIZE);
+    };
 }
 
 void InstallEffects(FrontEnd& fe)

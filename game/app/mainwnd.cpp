@@ -23,6 +23,8 @@
 #include "platform/window.h"
 #include "rigkit/window.h"
 
+#include <iterator>
+
 using namespace plat;
 
 namespace {
@@ -81,6 +83,83 @@ void OnAltEnter(HWND hwnd)
         ApplyDisplayModeChange();
 }
 
+// Right Shift differs from left by its scan code alone; right Control and
+// right Alt carry the extended-key bit.
+constexpr std::uint32_t kRightShiftScan = 0x36;
+
+// The key a key message is about, Shift, Control and Alt by side; 0 for
+// none.
+int SidedKey(WPARAM wParam, LPARAM lParam)
+{
+    const auto bits = static_cast<std::uint32_t>(lParam);
+    const bool extended = ((bits >> 24) & 1u) != 0;
+    switch (wParam) {
+    case VK_SHIFT:
+        return ((bits >> 16) & 0xFFu) == kRightShiftScan ? VK_RSHIFT : VK_LSHIFT;
+    case VK_CONTROL:
+        return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU:
+        return extended ? VK_RMENU : VK_LMENU;
+    default:
+        return wParam < std::size(g_KeyStates) ? static_cast<int>(wParam) : 0;
+    }
+}
+
+void NoteKey(int vk, bool down)
+{
+    std::uint8_t& k = g_KeyStates[vk];
+    if (!down) {
+        k &= static_cast<std::uint8_t>(~kKeyHeld);
+        return;
+    }
+    // A repeat is no new press.
+    if ((k & kKeyHeld) == 0)
+        k |= kKeyPressed;
+    k |= kKeyHeld;
+}
+
+// Every key and button the window hears of, whoever handles the message:
+// the attract demo ends on any of them.
+void NoteInput(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        ResetKeyStates();
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        NoteKey(SidedKey(wParam, lParam), msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        NoteKey(VK_LBUTTON, msg != WM_LBUTTONUP);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+        NoteKey(VK_RBUTTON, msg != WM_RBUTTONUP);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
+        NoteKey(VK_MBUTTON, msg != WM_MBUTTONUP);
+        break;
+    case WM_ACTIVATEAPP:
+        // Away, nothing tells us of releases: nothing stays held. The
+        // presses wait for the demo to ask.
+        if (wParam == 0) {
+            for (std::uint8_t& k : g_KeyStates)
+                k &= static_cast<std::uint8_t>(~kKeyHeld);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void OnChar(WPARAM wParam)
 {
     const int ch = static_cast<int>(wParam);
@@ -97,6 +176,7 @@ void OnChar(WPARAM wParam)
 
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    NoteInput(msg, wParam, lParam);
     if (ShellMessageHandler(msg, wParam, lParam))
         return RKWindow::WindowProc(hwnd, msg, wParam, lParam);
 

@@ -18,7 +18,6 @@
 #include "game/core/startup.h"
 #include "game/core/util.h"
 #include "platform/time.h"
-#include "platform/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,8 +176,9 @@ bool AnyInput()
     bool any = false;
     // Every key is asked, so that no press lingers for the next demo.
     for (int vk = 1; vk < 255; ++vk) {
-        if (plat::GetAsyncKeyState(vk) != 0)
+        if (g_KeyStates[vk] != 0)
             any = true;
+        g_KeyStates[vk] &= static_cast<std::uint8_t>(~kKeyPressed);
     }
     return any;
 }

@@ -10,7 +10,7 @@
 
 #include "game/core/balls.h"
 #include "game/core/vecmath.h"
-#include "platform/display.h"
+#include "platform/types.h"
 
 #include <cstdint>
 
@@ -98,6 +98,9 @@ struct FrontEnd {
     bool (*DirectDrawAvailable)() = [] { return false; };
     void (*SetLoadingProgress)(std::int32_t percent) = [](std::int32_t) {};
     void (*RunCredits)() = [] {};
+    // The game's window out of the way of the desktop's program that opens
+    // a document.
+    void (*MinimiseMainWindow)() = [] {};
 
     // ---- play screen ----
     void (*ClearEffects)() = [] {};

@@ -1,11 +1,10 @@
 #include "game/core/util.h"
 
+#include "game/core/frontend.h"
 #include "platform/path.h"
 #include "platform/shell.h"
-#include "platform/window.h"
 #include "rigkit/rkstring.h"
 #include "rigkit/text.h"
-#include "rigkit/window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -147,8 +146,7 @@ const char* GetBuildString()
 
 bool OpenWithShell(const char* path)
 {
-    if (g_RKMainWindow != nullptr)
-        plat::ShowWindow(g_RKMainWindow, plat::SW_MINIMIZE);
+    g_FrontEnd.MinimiseMainWindow();
     if (path == nullptr || *path == '\0')
         return false;
     const std::string host = plat::ToHostPath(path);

@@ -28,10 +28,12 @@
 #include "game/play/shotguide.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/cursor.h"
+#include "game/view/display.h"
 #include "game/view/fonts.h"
 #include "game/view/spancollector.h"
 #include "game/view/spans.h"
 #include "game/view/tableobjects.h"
+#include "game/view/texspans.h"
 #include "platform/display.h"
 #include "rigkit/file.h"
 #include "rigkit/text.h"
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 GameScreen* g_GameScreen = nullptr;
 Sprite* g_NamePlates[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -186,6 +189,29 @@ void ConnectPlayScreenToView()
     };
     playScreen.aimTarget = [] { return g_GhostBall.m_position; };
     SetCameraPlayScreen(playScreen);
+
+    DisplayPlayScreen display;
+    display.setUp = [] {
+        for (std::int32_t i = 0; i < kPlayerCount && i < 4; ++i) {
+            delete g_NamePlates[i];
+            char name[kPlayerNameSize + 1] = {};
+            std::memcpy(name, g_PlayerNames[i], kPlayerNameSize);
+            g_NamePlates[i] = MakeTextSprite(1, "%s", name);
+        }
+    };
+    display.modeSwitched = [] {
+        if (g_GameScreen)
+            g_HudRedrawAll = 1;
+    };
+    SetDisplayPlayScreen(display);
+
+    CueSpritePlayScreen cueSprite;
+    cueSprite.cuePicture = []() -> const BallTexture* { return g_CueStick ? g_CueStick->bitmap : nullptr; };
+    cueSprite.cueBuilt = [] {
+        if (g_CueStick && g_CueStick->state == kStrokeIdle)
+            g_CueStick->state = kStrokeCueBuilt;
+    };
+    SetCueSpritePlayScreen(cueSprite);
 }
 
 GameScreen::GameScreen()

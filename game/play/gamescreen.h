@@ -298,8 +298,9 @@ struct CursorRest {
 extern CursorRest g_CursorRest;
 inline constexpr std::uint32_t kCursorRestMs = 5000;
 
-// Tells the camera what the play screen does when the view changes and
-// where it aims; once, when the front end is put together.
+// Tells the view what the play screen does when the camera's view or the
+// display mode changes, where it aims and which cue picture it holds; once,
+// when the front end is put together.
 void ConnectPlayScreenToView();
 
 // Non-zero while an in-game popup runs.

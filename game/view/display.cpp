@@ -6,7 +6,6 @@
 #include "game/core/startup.h"
 #include "game/core/textids.h"
 #include "game/core/util.h"
-#include "game/play/gamescreen.h"
 #include "game/view/cursor.h"
 #include "game/view/present.h"
 #include "game/view/spans.h"
@@ -34,6 +33,8 @@ std::uint16_t* g_GdiTablePixels = nullptr;
 namespace {
 
 constexpr std::size_t kFramePixels = static_cast<std::size_t>(plat::kDisplayWidth) * plat::kDisplayHeight;
+
+DisplayPlayScreen s_playScreen;
 
 constexpr std::uint32_t kTextNoSurface = 6008;
 constexpr std::uint32_t kTextNoDisplay = 6009;
@@ -160,6 +161,11 @@ bool LoadTableBuffer(const std::vector<std::uint16_t>& in)
 }
 
 } // namespace
+
+void SetDisplayPlayScreen(const DisplayPlayScreen& playScreen)
+{
+    s_playScreen = playScreen;
+}
 
 // ---- surfaces --------------------------------------------------------------
 
@@ -334,12 +340,7 @@ void SetupGameDisplay()
     InitPresentSpans();
     ChoosePresentRoutine();
     InitDirtySpans();
-    for (std::int32_t i = 0; i < kPlayerCount && i < 4; ++i) {
-        delete g_NamePlates[i];
-        char name[kPlayerNameSize + 1] = {};
-        std::memcpy(name, g_PlayerNames[i], kPlayerNameSize);
-        g_NamePlates[i] = MakeTextSprite(1, "%s", name);
-    }
+    s_playScreen.setUp();
     ShowSystemCursor(false);
     g_CursorSprite.Load("cursor.kla");
 }
@@ -480,8 +481,7 @@ void SwitchDisplayMode()
     }
     AddDirtySpan(1, 0, 0, plat::kDisplayWidth - 1, plat::kDisplayHeight);
     InvalidateScreen();
-    if (g_GameScreen)
-        g_HudRedrawAll = 1;
+    s_playScreen.modeSwitched();
     g_Prefs.Fullscreen = g_IsWindowed ? 0 : 1;
 }
 

@@ -52,8 +52,8 @@ extern std::uint16_t* g_GdiTablePixels;
 
 // Sets up the display of a match: the hardware one (windowed unless
 // Fullscreen) when UseDirectDraw is set, else the plain one; then the
-// present and dirty spans, the player-name plates, the hidden system
-// pointer and the cursor's sprite.
+// present and dirty spans, the player-name plates (through the play
+// screen), the hidden system pointer and the cursor's sprite.
 void SetupGameDisplay();
 // The hardware display, in a window or full screen; false after a fatal
 // box.
@@ -75,6 +75,16 @@ void SetMainWindowStyle(bool fullscreen);
 // picture; nothing in full screen when the desktop has no room for the
 // window.
 void SwitchDisplayMode();
+
+// The play screen's side of the display: once the display of a match is set
+// up it builds its player-name plates afresh, once the mode switched it
+// draws all its controls again (while it has a game screen). The play
+// screen installs them; until then the display tells nobody.
+struct DisplayPlayScreen {
+    void (*setUp)() = [] {};
+    void (*modeSwitched)() = [] {};
+};
+void SetDisplayPlayScreen(const DisplayPlayScreen& playScreen);
 
 // Whether the hardware display can be used; the preferences take the default
 // of UseDirectDraw from it. Clears g_WindowedAllowed on a desktop at most

@@ -2,7 +2,6 @@
 
 #include "game/core/balls.h"
 #include "game/core/balltexture.h"
-#include "game/play/cue.h"
 #include "game/view/camera.h"
 #include "game/view/tableobjects.h"
 
@@ -15,6 +14,8 @@ constexpr std::int32_t kRunLength = 16;
 constexpr float kMinShade = 0.6f;
 constexpr std::uint32_t kCueWidth = 32;
 constexpr std::uint32_t kCueHeight = 512;
+
+CueSpritePlayScreen s_playScreen;
 
 void TexCoords(float U, float V, float W, float* u, float* v)
 {
@@ -151,12 +152,18 @@ void DrawTexturedSpans(const ScanTable& scan, const TextureMap& texture, float b
         g_TableBuffer.Unlock();
 }
 
+void SetCueSpritePlayScreen(const CueSpritePlayScreen& playScreen)
+{
+    s_playScreen = playScreen;
+}
+
 void BuildCueSprite(Vec3 butt, Vec3 tip)
 {
     g_CueSprite.m_valid = 0;
-    if (!g_Camera || !g_CueStick || !g_CueStick->bitmap)
+    const BallTexture* picture = s_playScreen.cuePicture();
+    if (!g_Camera || !picture)
         return;
-    const TextureMap cue{TexturePixels(*g_CueStick->bitmap, kCueWidth, kCueHeight, 24),
+    const TextureMap cue{TexturePixels(*picture, kCueWidth, kCueHeight, 24),
         static_cast<std::int32_t>(kCueWidth), static_cast<std::int32_t>(kCueHeight)};
     if (!cue.pixels)
         return;
@@ -189,6 +196,5 @@ void BuildCueSprite(Vec3 butt, Vec3 tip)
         return;
     g_CueSprite.TakeOver(*g_SpanCollector.m_result);
     g_CueSprite.m_valid = 1;
-    if (g_CueStick->state == kStrokeIdle)
-        g_CueStick->state = kStrokeCueBuilt;
+    s_playScreen.cueBuilt();
 }

@@ -7,6 +7,8 @@
 #include "game/core/vecmath.h"
 #include "game/view/tablerenderer.h"
 
+struct BallTexture;
+
 // Fills every row of the scan. Into the background (toSprite false) black
 // texels are left out and the shade darkens the picture; into the span
 // collector (reset by the caller for the scan's rows) every pixel goes at
@@ -26,3 +28,13 @@ float BendCueV(float u, float v, float bend);
 // current camera, into g_CueSprite; the sprite is marked invalid when the
 // cue lies wholly behind the near plane or has no picture.
 void BuildCueSprite(Vec3 butt, Vec3 tip);
+
+// The play screen's side of the cue sprite: the local cue's picture (null
+// without a cue stick or its picture), and word that the sprite was built,
+// which moves a cue that moved on to "picture up to date". The play screen
+// installs them; until then there is no cue to build.
+struct CueSpritePlayScreen {
+    const BallTexture* (*cuePicture)() = []() -> const BallTexture* { return nullptr; };
+    void (*cueBuilt)() = [] {};
+};
+void SetCueSpritePlayScreen(const CueSpritePlayScreen& playScreen);

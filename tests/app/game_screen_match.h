@@ -15,6 +15,7 @@
 #include "game/play/gamescreen.h"
 #include "game/play/popups.h"
 #include "game/play/sidecontrols.h"
+#include "game/view/camera.h"
 #include "platform/window.h"
 #include "rigkit/window.h"
 #include "tests/rigkit/window_fixture.h"

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -40,6 +41,7 @@ namespace {
 using plat::MouseButton;
 using testsupport::GameScreenMatch;
 using testsupport::kLeftCtrl;
+using testsupport::ScriptedMatch;
 
 // The aim point one rotation step on: turned about the table's origin,
 // then put back 100 units from the cue ball at its height.
@@ -500,6 +502,70 @@ TEST_F(GameScreenMatch, Controls_ExistByGameAndDemo)
     EXPECT_NE(Screen().m_standPatButton, nullptr);
     EXPECT_EQ(Screen().m_helpControl, nullptr);
     EXPECT_TRUE(Screen().m_cuesControl->m_streamed);
+    g_Prefs.AttractDemo = 0;
+}
+
+// The attract demo ends on a key or a button the window hears of: pressed
+// and let go between two frames, or held; a press ends one demo only, as
+// the demo asks every key, while a held key ends every one until let go.
+TEST_F(GameScreenMatch, AttractDemo_AKeyOrButtonEndsItAndNoPressLingers)
+{
+    constexpr int kA = 4;
+    constexpr int kRightShift = 229;
+    using Input = std::function<void(ScriptedMatch&)>;
+    struct Case {
+        const char* name;
+        Input press;
+        Input release; // null when nothing stays held
+    };
+    const Case cases[] = {
+        {"key tapped",
+            [](ScriptedMatch& m) {
+                m.Key(kA, true);
+                m.Key(kA, false);
+            },
+            nullptr},
+        {"key held", [](ScriptedMatch& m) { m.Key(kA, true); }, [](ScriptedMatch& m) { m.Key(kA, false); }},
+        {"right Shift tapped",
+            [](ScriptedMatch& m) {
+                m.Key(kRightShift, true);
+                m.Key(kRightShift, false);
+            },
+            nullptr},
+        // Both Shift keys send the same key code: the one still down holds.
+        {"both Shift keys, left let go",
+            [](ScriptedMatch& m) {
+                m.Key(testsupport::kLeftShift, true);
+                m.Key(kRightShift, true);
+                m.Key(testsupport::kLeftShift, false);
+            },
+            [](ScriptedMatch& m) { m.Key(kRightShift, false); }},
+        {"middle button clicked",
+            [](ScriptedMatch& m) {
+                m.Press(MouseButton::Middle);
+                m.Release(MouseButton::Middle);
+            },
+            nullptr},
+    };
+    g_Prefs.AttractDemo = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_AppState = kAppStateInMatch;
+        m_match->RunFrames(1);
+        ASSERT_EQ(g_AppState, kAppStateInMatch) << "nothing pressed yet";
+        c.press(*m_match);
+        m_match->RunFrames(1);
+        EXPECT_EQ(g_AppState, kAppStateMainMenu);
+        g_AppState = kAppStateInMatch;
+        m_match->RunFrames(1);
+        EXPECT_EQ(g_AppState, c.release ? kAppStateMainMenu : kAppStateInMatch);
+        if (c.release) {
+            c.release(*m_match);
+            g_AppState = kAppStateInMatch;
+            m_match->RunFrames(1);
+            EXPECT_EQ(g_AppState, kAppStateInMatch) << "let go";
+        }
+    }
     g_Prefs.AttractDemo = 0;
 }
 

@@ -5,6 +5,7 @@
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
 #include "game/core/startup.h"
+#include "game/core/util.h"
 #include "game/netplay/netplay.h"
 #include "game/play/cue.h"
 #include "game/play/gamescreen.h"
@@ -418,5 +419,16 @@ INSTANTIATE_TEST_SUITE_P(MainWnd, MainWndCharTest,
         CharCase{"HiddenScreenButtonUp_Typed", 1, true, 0, 'a', 1, 1},
         CharCase{"LeftDownScreenShown_Typed", 1, false, 1, 'a', 1, 1}),
     [](const testing::TestParamInfo<CharCase>& info) { return std::string(info.param.name); });
+
+// ---- documents ----------------------------------------------------------------
+
+// A document opens in the desktop's program with the game's window out of
+// its way, even when there is nothing to open.
+TEST_F(MainWndTest, OpeningADocument_MinimisesTheMainWindow)
+{
+    ASSERT_FALSE(IsIconic(m_main));
+    EXPECT_FALSE(OpenWithShell(""));
+    EXPECT_TRUE(IsIconic(m_main));
+}
 
 } // namespace
