@@ -94,3 +94,5 @@ struct PocketMouthClip {
     float rows[800] = {};
 };
 extern PocketMouthClip g_PocketMouthClip;
+// No band, as before the first background pass.
+void ClearPocketMouthClip();
