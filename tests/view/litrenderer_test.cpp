@@ -61,6 +61,8 @@ protected:
     {
         g_Camera = nullptr;
         FreeTablePictures();
+        // The dither tables as the program's start-up fills them.
+        InitGameGlobals();
     }
     // The bed point under screen pixel (x, y).
     Vec3 BedAt(float x, float y)

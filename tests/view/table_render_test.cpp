@@ -2,6 +2,7 @@
 // cloth inside the bed, rails along the outline, dark pocket holes and the
 // floor beyond, and the occluder mask and pocket masks that the ball
 // shaders read for the same view.
+#include "game/core/balls.h"
 #include "game/core/geometry.h"
 #include "game/core/prefs.h"
 #include "game/view/camera.h"
@@ -25,6 +26,9 @@ class TableRender : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The dither tables and the rest that the program's start-up fills:
+        // the picture is the one a player sees.
+        InitGameGlobals();
         g_Prefs = Prefs{};
         g_Prefs.UseQuillsCode = 1;
         ASSERT_TRUE(testsupport::LoadEightBallTable(CLACKTON_GAME_DIR));
