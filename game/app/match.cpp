@@ -20,8 +20,6 @@
 #include "game/view/camera.h"
 #include "game/view/cursor.h"
 #include "game/view/display.h"
-#include "game/view/present.h"
-#include "game/view/spans.h"
 #include "game/view/tableobjects.h"
 #include "game/view/textures.h"
 #include "rigkit/text.h"
@@ -149,13 +147,9 @@ void EndGame()
     FreeTablePictures();
     delete g_CueStick;
     g_CueStick = nullptr;
-    ClearTextureCache();
-    FreeCursorSprite();
     delete g_GameScreen;
     g_GameScreen = nullptr;
-    FreeDirtySpans();
-    FreePresentSpans();
-    g_SpanCollector.FreeSprite();
+    ResetTableView();
 }
 
 void SetStartGameHookForTest(std::function<void()> hook)

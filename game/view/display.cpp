@@ -74,13 +74,6 @@ void FreeGdiBuffers()
     g_GdiTablePixels = nullptr;
 }
 
-// A view must not outlive what backs it.
-void UnbindViews()
-{
-    for (SurfaceView* view : {&g_PrimaryView, &g_RenderTarget, &g_TableBuffer})
-        *view = SurfaceView{};
-}
-
 void BindSurfaceView(SurfaceView& view, DDSurface& surface)
 {
     view = SurfaceView{};
@@ -116,7 +109,7 @@ void DeleteDisplay()
     if (!g_DDDisplay)
         return;
     g_Prefs.Fullscreen = g_IsWindowed ? 0 : 1;
-    UnbindViews();
+    UnbindSurfaceViews();
     delete g_DDDisplay;
     g_DDDisplay = nullptr;
 }
@@ -375,7 +368,7 @@ bool SetupDirectDraw(bool windowed)
 
 void SetupGdiDisplay()
 {
-    UnbindViews();
+    UnbindSurfaceViews();
     FreeGdiBuffers();
     const plat::HDC dc = g_RKMainWindow ? plat::GetDC(g_RKMainWindow) : 0;
     if (!dc) {
@@ -417,7 +410,7 @@ void ShutdownGdiDisplay()
 {
     TraceStartup("ShutdownGdiDisplay");
     if (g_GdiBackPixels || g_GdiTablePixels)
-        UnbindViews();
+        UnbindSurfaceViews();
     FreeGdiBuffers();
 }
 

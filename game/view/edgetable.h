@@ -40,6 +40,8 @@ struct EdgeTable {
     void ScanQuad(const Vec3 corners[4]);
     // The same for corners already on the screen.
     void ScanScreenQuad(const Vec2 q[4]);
+    // Empty, as the program starts it.
+    void Clear() { *this = EdgeTable{}; }
 };
 
 // Shared by the shadow renderers and the cue drawer.

@@ -392,3 +392,8 @@ void DrawBackground()
     else
         DrawLitWalls();
 }
+
+void ClearPocketMouthClip()
+{
+    g_PocketMouthClip = PocketMouthClip{};
+}

@@ -95,3 +95,5 @@ struct PocketMouthClip {
     float rows[plat::kDisplayWidth] = {};
 };
 extern PocketMouthClip g_PocketMouthClip;
+// No band, as before the first background pass.
+void ClearPocketMouthClip();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 RailRecord g_RailRecords[kMaxCushionEdges];
 std::int32_t g_RailRecordCount = 0;
@@ -263,6 +264,17 @@ bool PrepareRailGeometry()
     }
     s_pocketMaskCount = std::min<std::int32_t>(g_PocketCount, kMaxPockets);
     return true;
+}
+
+void ClearRailGeometry()
+{
+    std::fill(std::begin(g_RailRecords), std::end(g_RailRecords), RailRecord{});
+    g_RailRecordCount = 0;
+    std::fill(std::begin(g_PocketPolygons), std::end(g_PocketPolygons), TablePolygon{});
+    std::fill(std::begin(g_PocketMasks), std::end(g_PocketMasks), PocketMask{});
+    std::fill(std::begin(g_PocketSpans), std::end(g_PocketSpans), PocketSpan{});
+    s_pocketMaskCount = 0;
+    s_reverseEdges = false;
 }
 
 void BuildPocketMasks()

@@ -48,6 +48,9 @@ extern PocketSpan g_PocketSpans[kPocketSpanPool];
 // kMaxTablePolygons convex pieces of 3 to kMaxTablePolygonPoints points
 // (nothing is drawn of such a table).
 bool PrepareRailGeometry();
+// The rail records, pocket outlines and pocket masks back to none, as the
+// program starts them; the bed pieces go with ResetTableRenderer.
+void ClearRailGeometry();
 // Its steps. BuildTablePolygons answers the piece count, or -1 when the
 // split does not fit.
 std::int32_t BuildTablePolygons(std::int32_t start);

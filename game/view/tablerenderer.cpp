@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 RowSpanList g_RowSpans[kScanRows];
 TablePolygon g_TablePolygons[kMaxTablePolygons];
@@ -253,6 +254,15 @@ void ClearRowSpans()
 {
     for (RowSpanList& row : g_RowSpans)
         row.count = 0;
+}
+
+void ResetTableRenderer()
+{
+    ClearRowSpans();
+    std::fill(std::begin(g_TablePolygons), std::end(g_TablePolygons), TablePolygon{});
+    g_TablePolygonCount = 0;
+    for (auto& record : g_FloorLight)
+        std::fill(std::begin(record), std::end(record), 0.0f);
 }
 
 void MergeRowSpans(const ScanTable& table)

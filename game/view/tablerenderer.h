@@ -79,6 +79,9 @@ void ScanConvertPolygon(
     std::int32_t count, const PolyVertex* vertices, ScanTable* table, bool textured, bool shaded);
 
 void ClearRowSpans();
+// The row spans, the bed pieces and the floor light back to none, as the
+// program starts them.
+void ResetTableRenderer();
 // Adds every row's left..right interval to the row spans.
 void MergeRowSpans(const ScanTable& table);
 // Removes columns a..b of row's spans.

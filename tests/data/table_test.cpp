@@ -8,6 +8,7 @@
 #include "game/core/prefs.h"
 #include "game/view/camera.h"
 #include "game/view/rails.h"
+#include "game/view/tableobjects.h"
 #include "rigkit/file.h"
 #include "tests/support/table_scene.h"
 
@@ -194,8 +195,7 @@ TEST_F(EightBallTable, Geometry_HandedToTheCameraAndTheRails)
     Camera camera;
     g_Camera = &camera;
     g_Prefs.UseQuillsCode = 1;
-    g_TablePolygonCount = 0;
-    g_RailRecordCount = 0;
+    ResetTableView();
     ASSERT_TRUE(LoadTableGeometry({"stripesolid", kBallCount, 0, 0}));
     g_Camera = nullptr;
     // The stored edges run clockwise seen from above (the reader's inward

@@ -38,8 +38,7 @@ MemoryScreen::MemoryScreen(bool is565, std::uint16_t background, std::int32_t pi
 
 MemoryScreen::~MemoryScreen()
 {
-    g_RenderTarget = SurfaceView{};
-    g_TableBuffer = SurfaceView{};
+    UnbindSurfaceViews();
     g_RenderPitch = kScreenWidth;
     g_TablePitch = kScreenWidth;
 }

@@ -9,6 +9,7 @@
 #include "game/core/physics.h"
 #include "game/core/poolmatch.h"
 #include "game/core/util.h"
+#include "game/view/tableobjects.h"
 #include "platform/path.h"
 #include "rigkit/file.h"
 #include "rigkit/random.h"
@@ -63,6 +64,7 @@ bool LoadEightBallTable(const std::string& gameDir)
 
 void UnloadEightBallTable()
 {
+    ResetTableView();
     FreeTablePictures();
     ClearTableGeometry();
     RKUnmountVolumes(kGamePriority);

@@ -16,6 +16,8 @@ void InstallEightBall(const std::string& gameDir, const std::string& programDir)
 // Mounts the game's volume of the program folder gameDir (a host path) and
 // reads the table's geometry and maps; false when any of it is missing.
 bool LoadEightBallTable(const std::string& gameDir);
+// Lets go of the table as a match's end does: the table view's state built
+// from it (ResetTableView), its pictures, its geometry and its volume.
 void UnloadEightBallTable();
 
 // A two-player eight-ball match on the loaded table: the game's data folder

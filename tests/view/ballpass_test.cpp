@@ -67,10 +67,7 @@ protected:
     }
     ~BallPass() override
     {
-        for (int i = 0; i < kBallCount; ++i) {
-            g_BallSprites[i].Free();
-            g_ShadowSprites[i].Free();
-        }
+        ResetTableView();
         g_Camera = nullptr;
         ClearLogicClock();
     }

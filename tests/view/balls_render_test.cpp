@@ -128,11 +128,6 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < kBallCount; ++i) {
-            g_BallSprites[i].Free();
-            g_ShadowSprites[i].Free();
-        }
-        ClearTextureCache();
         g_Camera = nullptr;
         g_AutoView = 1;
         testsupport::UnloadEightBallTable();
@@ -243,12 +238,6 @@ protected:
         InitPresentSpans();
         testsupport::ShowPreset(m_camera, g_TableViewPresets.m_count - 1);
         m_table = BackFrame(m_screen);
-    }
-    void TearDown() override
-    {
-        FreePresentSpans();
-        FreeDirtySpans();
-        BallsRender::TearDown();
     }
 
     // One frame as the game loop draws it: what the last one drew restored

@@ -60,9 +60,9 @@ protected:
     void TearDown() override
     {
         g_Camera = nullptr;
-        g_TabletopTexture = BallTexture{};
-        g_FloorTexture = BallTexture{};
-        g_RailsTexture = BallTexture{};
+        FreeTablePictures();
+        // The dither tables as the program's start-up fills them.
+        InitGameGlobals();
     }
     // The bed point under screen pixel (x, y).
     Vec3 BedAt(float x, float y)

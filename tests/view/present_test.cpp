@@ -156,7 +156,7 @@ TEST_F(PresentTest, PlainPresent_NoSpans_CopiesWholeFrame)
     g_PresentFrame(1);
     EXPECT_EQ(plat::LastPresentedRowCount(), 600);
     EXPECT_EQ(Shown(400, 300), 0x00F800u);
-    g_RenderTarget = SurfaceView{};
+    UnbindSurfaceViews();
 }
 
 // ---- converters --------------------------------------------------------------
@@ -218,7 +218,6 @@ protected:
     }
     void TearDown() override
     {
-        g_TableBuffer = SurfaceView{};
         g_Camera = nullptr;
         ViewTest::TearDown();
     }

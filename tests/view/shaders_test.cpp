@@ -290,7 +290,7 @@ protected:
     }
     ~Sphere() override
     {
-        ClearRowSpans();
+        ResetTableView();
         m_sprite.Free();
     }
 

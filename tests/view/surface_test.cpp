@@ -57,7 +57,7 @@ TEST_P(FillTableBufferTest, FillsOnlyInsidePicture)
             wrong += (pixels[y * 800 + x] == 0) != inside;
         }
     EXPECT_EQ(wrong, 0);
-    g_TableBuffer = SurfaceView{};
+    UnbindSurfaceViews();
 }
 
 INSTANTIATE_TEST_SUITE_P(SurfaceFill, FillTableBufferTest,

@@ -175,10 +175,15 @@ inline Findings Probe(const Frame& f, const Camera& camera)
             out.railFound += IsWood(f.At(x, y));
             out.railsCovered += IsRailCovered(x, y);
         }
-    // Pocket holes at their centres.
+    // Pocket holes half a radius beyond their centres, away from the eye:
+    // the near half of a hole can lie behind the cushion's nose, and a side
+    // pocket seen along the table has its centre on the dithered lip.
     for (int k = 0; k < g_PocketCount; ++k) {
         const Pocket& p = g_Pockets[k];
-        if (ScreenPixel(camera, {p.m_centre.x, p.m_centre.y, 0.0f}, &x, &y)) {
+        const Vec2 away
+            = SetLength2(Sub2(p.m_centre, Vec2{camera.m_eye.x, camera.m_eye.y}), 0.5f * p.m_radius);
+        const Vec2 hole = Add2(p.m_centre, away);
+        if (ScreenPixel(camera, {hole.x, hole.y, 0.0f}, &x, &y)) {
             ++out.holeProbes;
             out.holeFound += IsDark(f.At(x, y));
             out.holesMasked += IsInPocketHole(x, y);

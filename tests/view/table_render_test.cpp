@@ -2,6 +2,7 @@
 // cloth inside the bed, rails along the outline, dark pocket holes and the
 // floor beyond, and the occluder mask and pocket masks that the ball
 // shaders read for the same view.
+#include "game/core/balls.h"
 #include "game/core/geometry.h"
 #include "game/core/prefs.h"
 #include "game/view/camera.h"
@@ -9,6 +10,7 @@
 #include "game/view/rails.h"
 #include "game/view/tableobjects.h"
 #include "game/view/tablerenderer.h"
+#include "game/view/textures.h"
 #include "tests/support/table_scene.h"
 #include "tests/view/table_probes.h"
 
@@ -24,6 +26,9 @@ class TableRender : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The dither tables and the rest that the program's start-up fills:
+        // the picture is the one a player sees.
+        InitGameGlobals();
         g_Prefs = Prefs{};
         g_Prefs.UseQuillsCode = 1;
         ASSERT_TRUE(testsupport::LoadEightBallTable(CLACKTON_GAME_DIR));
@@ -35,7 +40,6 @@ protected:
     void TearDown() override
     {
         g_Camera = nullptr;
-        g_TableBuffer = SurfaceView{};
         testsupport::UnloadEightBallTable();
         g_Prefs = Prefs{};
     }
@@ -92,6 +96,37 @@ TEST_F(TableRender, RebuildOcclusion_LeavesTheDrawnRailsSpans)
             }
         }
     }
+}
+
+// What a view drew and cached of a table is gone after the view's reset:
+// the masks the shaders read no longer cover the table's rails and holes,
+// and once the geometry is gone as well the next background has no bed.
+TEST_F(TableRender, ResetTableView_LeavesNothingOfTheTable)
+{
+    Look(2);
+    DrawBackground();
+    const tableprobe::Frame frame = tableprobe::FromTableBuffer(m_pixels);
+    const tableprobe::Findings drawn = tableprobe::Probe(frame, m_camera);
+    ASSERT_GT(drawn.holesMasked, 0);
+    ASSERT_GT(drawn.railsCovered, 0);
+    ASSERT_GE(AddTexture("1.bmp"), 0);
+    ASSERT_NE(g_BallSprites[1].CreateFrame(16), nullptr);
+
+    ResetTableView();
+    EXPECT_EQ(g_TableBuffer.m_kind, kViewUnbound);
+    EXPECT_EQ(g_TextureCache.count, 0);
+    EXPECT_EQ(g_BallSprites[1].m_data, nullptr);
+    const tableprobe::Findings reset = tableprobe::Probe(frame, m_camera);
+    EXPECT_EQ(reset.holesMasked, 0);
+    EXPECT_EQ(reset.railsCovered, 0);
+
+    ClearTableGeometry();
+    g_TableBuffer.m_kind = kViewMemory;
+    g_TableBuffer.AttachMemory(m_pixels.data(), 800, 16);
+    DrawBackground();
+    const tableprobe::Findings bare = tableprobe::Probe(tableprobe::FromTableBuffer(m_pixels), m_camera);
+    EXPECT_GT(bare.clothProbes, 0);
+    EXPECT_EQ(bare.clothFound, 0) << "no bed of the last table";
 }
 
 } // namespace

@@ -44,13 +44,9 @@ protected:
     void TearDown() override
     {
         g_Camera = nullptr;
-        g_TableBuffer = SurfaceView{};
-        g_TabletopTexture = BallTexture{};
-        g_FloorTexture = BallTexture{};
-        g_RailsTexture = BallTexture{};
-        g_TablePolygonCount = 0;
+        ResetTableView();
+        FreeTablePictures();
         ClearTableGeometry();
-        ClearRowSpans();
     }
     // Eye one unit above the cloth, looking along +y: screen right is +x.
     void LookAlongY()
