@@ -145,6 +145,7 @@ void EndGame()
     ResetBallTable();
 
     FreeTablePictures();
+    ClearTableGeometry();
     delete g_CueStick;
     g_CueStick = nullptr;
     delete g_GameScreen;
