@@ -233,41 +233,75 @@ std::uint32_t RKVolume::NameFieldSize() const
     return m_version < kRKVolumeLongNameVersion ? kRKVolumeShortNameField : kRKVolumeLongNameField;
 }
 
-bool RKVolume::VerifyMember(plat::File& file, std::uint32_t* dataOffsetOut, std::uint32_t* sizeOut) const
+bool RKVolume::ReadMemberHeader(plat::File& file, std::uint32_t offset, char (&name)[kRKVolumeLongNameField],
+    std::uint32_t* dataOffsetOut, std::uint32_t* sizeOut) const
 {
     const std::uint32_t field = NameFieldSize();
     const std::int64_t fileSize = file.Size();
-    const std::int64_t dataOffset = static_cast<std::int64_t>(m_foundOffset) + field + 4;
+    const std::int64_t dataOffset = static_cast<std::int64_t>(offset) + field + 4;
     // Data offsets and sizes travel as int through RKFile.
     if (fileSize < 0 || dataOffset > fileSize || dataOffset > 0x7FFFFFFF) {
         return false;
     }
-    if (file.Seek(m_foundOffset, plat::kSeekSet) != m_foundOffset) {
+    if (file.Seek(offset, plat::kSeekSet) != offset) {
         return false;
     }
     std::uint8_t raw[kRKVolumeLongNameField + 4];
     if (file.Read(raw, field + 4) != field + 4) {
         return false;
     }
-    char stored[kRKVolumeLongNameField];
-    std::memcpy(stored, raw, field);
-    if (std::memchr(stored, '\0', field) == nullptr) {
-        return false;
-    }
-    if (RKStrICmp(stored, m_lastName) != 0) {
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, raw, field);
+    if (std::memchr(name, '\0', field) == nullptr) {
         return false;
     }
     const std::uint32_t size = DecodeU32(raw + field);
     if (size > fileSize - dataOffset || dataOffset + size > 0x7FFFFFFF) {
         return false;
     }
+    *dataOffsetOut = static_cast<std::uint32_t>(dataOffset);
+    *sizeOut = size;
+    return true;
+}
+
+bool RKVolume::VerifyMember(plat::File& file, std::uint32_t* dataOffsetOut, std::uint32_t* sizeOut) const
+{
+    char stored[kRKVolumeLongNameField];
+    std::uint32_t dataOffset = 0;
+    std::uint32_t size = 0;
+    if (!ReadMemberHeader(file, m_foundOffset, stored, &dataOffset, &size)
+        || RKStrICmp(stored, m_lastName) != 0) {
+        return false;
+    }
     if (dataOffsetOut != nullptr) {
-        *dataOffsetOut = static_cast<std::uint32_t>(dataOffset);
+        *dataOffsetOut = dataOffset;
     }
     if (sizeOut != nullptr) {
         *sizeOut = size;
     }
     return true;
+}
+
+int RKVolume::CountDamagedMembers()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_RKVolumeLock);
+    if (IsFolder()) {
+        return 0;
+    }
+    int damaged = 0;
+    for (std::uint32_t i = 0; i < m_memberCount; ++i) {
+        char stored[kRKVolumeLongNameField];
+        std::uint32_t dataOffset = 0;
+        std::uint32_t size = 0;
+        // A member whose name no longer hashes to its entry is as lost as one
+        // cut off: no lookup reaches it.
+        if (!ReadMemberHeader(*m_file, m_directory[i].offset, stored, &dataOffset, &size)
+            || !IsHashable(stored) || HashName(stored) != m_directory[i].hash) {
+            ++damaged;
+        }
+    }
+    std::memset(m_lastName, 0, sizeof m_lastName);
+    return damaged;
 }
 
 bool RKVolume::Mount(const char* path, std::uint32_t priority)
@@ -362,6 +396,23 @@ int RKMountVolume(const char* name, std::uint32_t priority)
     char path[kRKPathMax];
     RKStrCopyBounded(path, sizeof path, resolved);
     return RKVolume::Mount(path, priority) ? 0 : 1;
+}
+
+RKMountResult RKMountVolumeChecked(const char* name, std::uint32_t priority)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_RKVolumeLock);
+    const char* resolved = RKResolveVolumePath(name);
+    if (resolved == nullptr) {
+        return RKMountResult::Missing;
+    }
+    char path[kRKPathMax];
+    RKStrCopyBounded(path, sizeof path, resolved);
+    if (!RKVolume::Mount(path, priority)) {
+        return RKMountResult::Unreadable;
+    }
+    RKVolume* volume = RKVolume::FindMounted(path);
+    return volume != nullptr && volume->CountDamagedMembers() > 0 ? RKMountResult::Damaged
+                                                                  : RKMountResult::Mounted;
 }
 
 int RKUnmountVolumes(std::uint32_t priority)

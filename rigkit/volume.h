@@ -71,7 +71,15 @@ public:
     // given. A damaged entry (past the file's end, a name without its zero)
     // does not match.
     bool VerifyMember(plat::File& file, std::uint32_t* dataOffsetOut, std::uint32_t* sizeOut) const;
+    // How many directory entries of an archive lead to no member: the member
+    // runs past the file's end (a copy cut short), its name field has no
+    // zero, or its name does not hash to the entry. 0 for a folder.
+    int CountDamagedMembers();
     std::uint32_t NameFieldSize() const;
+    // The member stored at offset in file: its name, data offset and size,
+    // when the whole of it lies inside the file and the name has its zero.
+    bool ReadMemberHeader(plat::File& file, std::uint32_t offset, char (&name)[kRKVolumeLongNameField],
+        std::uint32_t* dataOffsetOut, std::uint32_t* sizeOut) const;
 
     RKVolume* m_next = nullptr;
     std::uint32_t m_priority = 0;
@@ -94,6 +102,16 @@ extern std::recursive_mutex g_RKVolumeLock;
 
 // Mounts name, resolved by RKResolveVolumePath: 0 when mounted, 1 when not.
 int RKMountVolume(const char* name, std::uint32_t priority);
+// What RKMountVolumeChecked found.
+enum class RKMountResult {
+    Mounted, // whole
+    Missing, // name is nowhere on disk
+    Unreadable, // no volume, or its header or directory cut short: not mounted
+    Damaged, // mounted, but members are lost (CountDamagedMembers); the others are found
+};
+// RKMountVolume for an owner that tells the player about damaged data; it
+// reads every member's header once.
+RKMountResult RKMountVolumeChecked(const char* name, std::uint32_t priority);
 // RKVolume::Unmount.
 int RKUnmountVolumes(std::uint32_t priority);
 // Unmounts every volume (at exit, and for tests); answers how many.

@@ -1,7 +1,8 @@
 // The sound maker: soundgen <sounds.txt> <voice folder> <effects out> <music out>.
-// Writes sx_<id>.wav for every line of the recipes: effects synthesised and
+// Writes sx_<id>.wav for every sound of the recipes: effects synthesised and
 // voices (spoken beforehand into <voice folder>/voice_<id>.wav) as PCM into
-// the effects folder, tunes as RKW1 into the music folder.
+// the effects folder, tunes as RKW1 into the music folder; then checks that
+// the sounds the game starts together stay below full scale.
 
 #include "tools/lib/sound_synth.h"
 #include "tools/lib/wave_writer.h"
@@ -9,10 +10,11 @@
 #include "platform/hostfs.h"
 #include "rigkit/byteorder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -69,55 +71,65 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: soundgen <sounds.txt> <voice folder> <effects out> <music out>\n");
         return 2;
     }
-    std::ifstream recipes(argv[1]);
-    if (!recipes) {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
         std::fprintf(stderr, "soundgen: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writers::SoundRecipes recipes;
+    std::string error;
+    if (!writers::ParseSoundRecipes(text, &recipes, &error)) {
+        std::fprintf(stderr, "soundgen: %s\n", error.c_str());
         return 1;
     }
     const std::string voices = argv[2];
     const std::string effects = argv[3];
     const std::string music = argv[4];
     const writers::WaveSpec spec{1, writers::kSoundRate, 16};
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(recipes, line)) {
-        ++lineNo;
-        std::istringstream words(line);
-        std::string kind;
-        int id = 0;
-        if (!(words >> kind) || kind[0] == '#')
-            continue;
-        if (!(words >> id)) {
-            std::fprintf(stderr, "soundgen: line %d: no id\n", lineNo);
-            return 1;
-        }
+    std::map<int, std::vector<std::int16_t>> made;
+    for (const writers::SoundRecipe& r : recipes.sounds) {
         std::vector<std::int16_t> samples;
-        if (kind == "effect") {
-            writers::EffectRecipe r;
-            words >> r.kind >> r.frequency >> r.lengthMs >> r.level;
-            samples = writers::SynthEffect(r);
-        } else if (kind == "music") {
-            writers::TuneRecipe r;
-            words >> r.bpm >> r.rootNote >> r.barsPerChord;
-            std::string chord;
-            while (words >> chord)
-                r.chords.emplace_back(std::stoi(chord), chord.back());
-            samples = writers::SequenceTune(r);
-        } else if (kind == "voice") {
-            std::optional<std::vector<std::int16_t>> spoken
-                = ReadMono16(voices + "/voice_" + std::to_string(id) + ".wav");
-            if (spoken)
-                samples = writers::TidyVoice(*spoken);
+        if (r.kind == "effect") {
+            samples = writers::SynthEffect(r.effect);
+        } else if (r.kind == "music") {
+            samples = writers::SequenceTune(r.tune);
+        } else if (std::optional<std::vector<std::int16_t>> spoken
+            = ReadMono16(voices + "/voice_" + std::to_string(r.id) + ".wav")) {
+            samples = writers::TidyVoice(*spoken);
         }
         if (samples.empty()) {
-            std::fprintf(stderr, "soundgen: line %d: nothing made for %d\n", lineNo, id);
+            std::fprintf(stderr, "soundgen: nothing made for %d\n", r.id);
             return 1;
         }
         std::vector<std::uint8_t> pcm = writers::PcmBytes(spec, samples);
-        bool ok = kind == "music" ? Write(music, id, writers::Rkw1File(spec, pcm))
-                                  : Write(effects, id, writers::WaveFile(spec, pcm));
+        bool ok = r.kind == "music" ? Write(music, r.id, writers::Rkw1File(spec, pcm))
+                                    : Write(effects, r.id, writers::WaveFile(spec, pcm));
         if (!ok)
             return 1;
+        made[r.id] = std::move(samples);
     }
-    return 0;
+    // Sounds the game starts together add up in the output: a sum past the
+    // ceiling would clip there, so such recipes are refused.
+    bool fit = true;
+    for (const std::vector<int>& group : recipes.together) {
+        std::vector<const std::vector<std::int16_t>*> sounds;
+        std::string names;
+        for (int id : group) {
+            const auto found = made.find(id);
+            if (found == made.end()) {
+                std::fprintf(stderr, "soundgen: together: no sound %d\n", id);
+                return 1;
+            }
+            sounds.push_back(&found->second);
+            names += (names.empty() ? "" : " ") + std::to_string(id);
+        }
+        const double peak = writers::MixedPeak(sounds);
+        if (peak > writers::kPeakCeiling) {
+            std::fprintf(stderr, "soundgen: %s together peak at %.2f dBFS, above -1 dBFS\n", names.c_str(),
+                20.0 * std::log10(peak));
+            fit = false;
+        }
+    }
+    return fit ? 0 : 1;
 }

@@ -78,11 +78,11 @@ void RunMatch()
 void MountLanguage(
     const char* volume, const char* folder, std::uint32_t folderPriority, std::uint32_t volumePriority)
 {
-    char path[kGamePathSize];
-    LocateVolume(path, sizeof path, volume, nullptr);
-    // A failed mount is not reported: its files are then simply not found.
+    // The loose-file folder is optional: only a developer's copy has one.
     RKMountVolume(folder, folderPriority);
-    RKMountVolume(path, volumePriority);
+    // A damaged volume is asked about once here, not once for each of its
+    // files when they are not found.
+    MountNeededVolume(volume, volumePriority);
 }
 
 void CreateMainWindow()

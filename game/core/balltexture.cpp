@@ -164,7 +164,7 @@ void LoadTexture(const char* name, BallTexture& out)
         = (path[0] != '\0' && file.Open(path, "rb")) || (g_CurrentGame && name && file.Open(name, "rb"));
     if (!opened) {
         if (!LoadCmpTexture(path, out))
-            WarningBoxText(1, LookupText(kTextFileMissing));
+            WarnFileMissing();
         return;
     }
     const int size = file.Size();

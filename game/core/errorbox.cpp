@@ -55,10 +55,21 @@ void FormatMessage(char* out, std::size_t size, const char* text, const char* ex
     }
 }
 
+bool s_damagedDataAccepted = false;
+
 // The box must be seen: a full-screen display would hide it.
 void PrepareScreenForBox()
 {
     g_FrontEnd.LeaveFullscreen();
+}
+
+// A program that could not go on, or that the player would not let go on,
+// has failed, whatever quit code it had.
+[[noreturn]] void EndFailed()
+{
+    if (g_RKExitCode == 0)
+        g_RKExitCode = kFatalExitCode;
+    RKAppShutdown();
 }
 
 [[noreturn]] void ShowFatal(const char* message)
@@ -67,10 +78,7 @@ void PrepareScreenForBox()
     const char* caption = LookupText(kTextErrorCaption);
     plat::MessageBox(nullptr, message, caption != nullptr ? caption : kFatalCaptionFallback,
         plat::MB_ICONHAND | plat::MB_OK);
-    // A program that could not go on has failed, whatever quit code it had.
-    if (g_RKExitCode == 0)
-        g_RKExitCode = kFatalExitCode;
-    RKAppShutdown();
+    EndFailed();
 }
 
 int AskToContinue(char* message)
@@ -80,7 +88,7 @@ int AskToContinue(char* message)
     // shown whole.
     std::strncat(message, kContinueQuestion, kErrorBoxTextSize - 1 - std::strlen(message));
     if (plat::MessageBox(nullptr, message, kWarningCaption, plat::MB_YESNO) == plat::IDNO)
-        RKAppShutdown();
+        EndFailed();
     return 1;
 }
 
@@ -169,4 +177,21 @@ int WarningBoxText(int condition, const char* text, const char* expected, ...)
     const int answer = WarningV(text, expected != nullptr ? expected : "", args);
     va_end(args);
     return answer;
+}
+
+int WarnFileMissing()
+{
+    if (s_damagedDataAccepted)
+        return 1;
+    return WarningBoxText(1, LookupText(kTextFileMissing));
+}
+
+void AcceptDamagedData()
+{
+    s_damagedDataAccepted = true;
+}
+
+void ResetDamagedData()
+{
+    s_damagedDataAccepted = false;
 }

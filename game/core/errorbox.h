@@ -23,7 +23,8 @@ inline constexpr int kFatalExitCode = 1;
 // and ends the program through the ordinary shutdown; comes back only for
 // condition 0.
 int FatalErrorBox(int condition, const char* format, ...) RK_PRINTF_LIKE(2, 3);
-// Asks whether to continue: 1 on Yes; No ends the program like a fatal box.
+// Asks whether to continue: 1 on Yes; No ends the program like a fatal box
+// (a player who will not go on has met a failure too).
 int WarningBox(int condition, const char* format, ...) RK_PRINTF_LIKE(2, 3);
 
 // A text from the tables (may be null) that takes no arguments.
@@ -35,3 +36,13 @@ int WarningBoxText(int condition, const char* text);
 // A null text shows the arguments alone.
 int FatalErrorBoxText(int condition, const char* text, const char* expected, ...) RK_PRINTF_LIKE(3, 4);
 int WarningBoxText(int condition, const char* text, const char* expected, ...) RK_PRINTF_LIKE(3, 4);
+
+// The warning that a file the game needs cannot be read (kTextFileMissing):
+// 1 to go on; No ends the program. Once the player has chosen to go on with
+// a data volume missing or damaged, the files then not found follow from
+// it: they are not asked about again, and this answers 1 at once.
+int WarnFileMissing();
+// Notes that choice (the answer Yes to a damaged volume's question).
+void AcceptDamagedData();
+// Forgets it; a run never takes it back, tests do.
+void ResetDamagedData();

@@ -34,13 +34,6 @@ constexpr std::uint32_t kRandomMusicChoices = 3;
 constexpr int kPercentPerLevel = 10;
 constexpr int kLoop = 2;
 
-void MountLocatedVolume(const char* name, std::uint32_t priority)
-{
-    char path[kGamePathSize];
-    LocateVolume(path, sizeof path, name, nullptr);
-    RKMountVolume(path, priority);
-}
-
 // A level in range is stored and sets its device's volume; any other
 // changes nothing.
 int SetLevel(int& stored, int level, int device)
@@ -77,10 +70,10 @@ SoundManager::SoundManager()
     SetSfxVolume(ReadPref(kPrefSfxVolume));
     SetMusicVolume(ReadPref(kPrefMusicVolume));
     SetVoiceVolume(ReadPref(kPrefVoiceVolume));
-    // A volume that is missing simply fails to mount; its sounds are then
-    // not found.
-    MountLocatedVolume("sounds.rkv", kSoundsVolumePriority);
-    MountLocatedVolume("music.rkv", kMusicVolumePriority);
+    // The game plays on without its sounds: a volume that is missing or
+    // damaged is said once, and the sounds it lacks are then not found.
+    MountOptionalVolume("sounds.rkv", kSoundsVolumePriority, "its sound effects and voices");
+    MountOptionalVolume("music.rkv", kMusicVolumePriority, "its music");
     RKMountVolume("Data\\Sound", kSoundFolderPriority);
     for (std::int32_t id = kFirstCommonEffect; id <= kLastCommonEffect; ++id)
         RKSound::Load(id);

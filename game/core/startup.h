@@ -26,6 +26,18 @@ extern std::uint16_t g_Disconnect;
 // The id of the game that the next match plays.
 extern std::uint8_t g_SelectedGameId;
 
+// The volumes of the program folder: name is located below its volumes
+// folder (LocateVolume, the hard disk first, then the CD) and mounted at
+// priority; each answers whether it mounted whole.
+// A volume the game needs that is missing or damaged asks the player, once
+// for the volume, whether to go on: No ends the program with the failure
+// exit code, Yes goes on with what is there (and the files then not found
+// are not asked about again, AcceptDamagedData).
+bool MountNeededVolume(const char* name, std::uint32_t priority);
+// A volume the game runs without: missing or damaged, it is said once on
+// standard error, with what the game then lacks (without, "its sounds").
+bool MountOptionalVolume(const char* name, std::uint32_t priority, const char* without);
+
 // The one-time steps of start-up and shutdown that the game's own parts
 // take note of, in the order they ran: a record of the run that tests read
 // (a few names per run, never per frame).

@@ -216,7 +216,7 @@ void Sprite::Load(const char* name, std::uint8_t stream)
     if (!stream) {
         RKFile file;
         if (!file.Open(name, "rb")) {
-            WarningBoxText(1, LookupText(kTextFileMissing));
+            WarnFileMissing();
             return;
         }
         const std::uint32_t size = static_cast<std::uint32_t>(std::max(file.Size(), 0));
@@ -229,7 +229,7 @@ void Sprite::Load(const char* name, std::uint8_t stream)
             if (!read || !CheckWholeFile(m_data, size)) {
                 RKFree(m_data);
                 m_data = nullptr;
-                WarningBoxText(1, LookupText(kTextFileMissing));
+                WarnFileMissing();
                 return;
             }
             m_frameCount = RKLoadU32(m_data);

@@ -39,6 +39,7 @@ protected:
         while (RKText::Release(10000)) { }
         RKNameTable::Shutdown();
         plat::ResetMessageBoxesForTest();
+        ResetDamagedData();
     }
     // Texts 10000..10019 with text 10019 as given.
     static void LoadCaption(const std::string& caption)
@@ -151,18 +152,47 @@ TEST_F(ErrorBoxTest, Fatal_ShowsStopBoxAndEndsThroughShutdownWithKeptCode)
         testing::ExitedWithCode(kKeptExitCode), "^box \\[Fatal Error\\] \\[disk 2 gone\\] type 16\n$");
 }
 
-// A program that could not go on must not report success to whoever started
-// it, even when no quit message gave a code.
-TEST_F(ErrorBoxTest, Fatal_WithoutAQuitCode_EndsAsAFailure)
+// A program that could not go on, or that the player would not let go on,
+// must not report success to whoever started it, even when no quit message
+// gave a code.
+struct FailureEndCase {
+    const char* name;
+    int answer;
+    void (*ask)();
+};
+
+class ErrorBoxFailureEnd : public ErrorBoxTest, public testing::WithParamInterface<FailureEndCase> { };
+
+TEST_P(ErrorBoxFailureEnd, WithoutAQuitCode_EndsWithTheFailureCode)
 {
+    const FailureEndCase& c = GetParam();
     EXPECT_EXIT(
         {
             g_RKExitCode = 0;
-            plat::PushScriptedMessageBoxAnswer(plat::IDOK);
-            FatalErrorBox(1, "disk gone");
+            plat::PushScriptedMessageBoxAnswer(c.answer);
+            c.ask();
             std::_Exit(99);
         },
         testing::ExitedWithCode(kFatalExitCode), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, ErrorBoxFailureEnd,
+    testing::Values(FailureEndCase{"FatalOk", plat::IDOK, [] { FatalErrorBox(1, "disk gone"); }},
+        FailureEndCase{"WarningNo", plat::IDNO, [] { WarningBox(1, "disk gone"); }}),
+    [](const testing::TestParamInfo<FailureEndCase>& info) { return std::string(info.param.name); });
+
+// A missing file is asked about until the player has gone on past a damaged
+// volume; after that the files it lacked pass in silence.
+TEST_F(ErrorBoxTest, WarnFileMissing_AskedUntilDamagedDataAccepted)
+{
+    plat::PushScriptedMessageBoxAnswer(plat::IDYES);
+    EXPECT_EQ(WarnFileMissing(), 1);
+    EXPECT_EQ(plat::MessageBoxRecords().size(), 1u);
+
+    AcceptDamagedData();
+    EXPECT_EQ(WarnFileMissing(), 1);
+    EXPECT_EQ(WarnFileMissing(), 1);
+    EXPECT_EQ(plat::MessageBoxRecords().size(), 1u) << "no question after the volume's";
 }
 
 TEST_F(ErrorBoxTest, FatalCaption_FromText10019WhenLoaded)

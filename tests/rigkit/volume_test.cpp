@@ -550,6 +550,7 @@ struct MalformedCase {
     std::function<void(std::string&)> damage;
     bool mounts;
     bool opens;
+    RKMountResult checked; // what a mount that checks the members tells
 };
 
 class VolumeMalformed : public VolumeTest, public testing::WithParamInterface<MalformedCase> { };
@@ -575,34 +576,72 @@ TEST_P(VolumeMalformed, FailureValue)
     if (c.opens) {
         EXPECT_EQ(file.Size(), 100);
     }
+    file.Close();
+    RKUnmountAllVolumes();
+    EXPECT_EQ(RKMountVolumeChecked("bad.rkv", 6), c.checked);
+    EXPECT_EQ(MountedCount(), c.mounts ? 1 : 0) << "checking mounts the same";
 }
 
 const MalformedCase kMalformedCases[] = {
-    {"Intact_Opens", [](std::string&) {}, true, true},
-    {"SignatureInLowerCase_Opens", [](std::string& b) { b.replace(0, 8, "rkvolume"); }, true, true},
-    {"ForeignSignature_NotMounted", [](std::string& b) { b[0] = 'X'; }, false, false},
-    {"SignatureWithoutZero_NotMounted", [](std::string& b) { b[8] = 'x'; }, false, false},
-    {"Version2001_NotMounted", [](std::string& b) { b[9] = static_cast<char>(0xD1); }, false, false},
-    {"HeaderCut_NotMounted", [](std::string& b) { b.resize(30); }, false, false},
-    {"SignatureCut_NotMounted", [](std::string& b) { b.resize(5); }, false, false},
-    {"CountPastDirectory_NotMounted", [](std::string& b) { b[11] = 100; }, false, false},
-    {"IndexByte24_NotMounted", [](std::string& b) { b[13] = 24; }, false, false},
-    {"IndexByte255_NotMounted", [](std::string& b) { b[16] = static_cast<char>(255); }, false, false},
-    {"OffsetPastEnd_NotVerified", [](std::string& b) { PutU32(b, kEntryOffset + 4, 5000); }, true, false},
-    {"OffsetHuge_NotVerified", [](std::string& b) { PutU32(b, kEntryOffset + 4, 0xFFFFFFF0u); }, true, false},
+    {"Intact_Opens", [](std::string&) {}, true, true, RKMountResult::Mounted},
+    {"SignatureInLowerCase_Opens", [](std::string& b) { b.replace(0, 8, "rkvolume"); }, true, true,
+        RKMountResult::Mounted},
+    {"ForeignSignature_NotMounted", [](std::string& b) { b[0] = 'X'; }, false, false,
+        RKMountResult::Unreadable},
+    {"SignatureWithoutZero_NotMounted", [](std::string& b) { b[8] = 'x'; }, false, false,
+        RKMountResult::Unreadable},
+    {"Version2001_NotMounted", [](std::string& b) { b[9] = static_cast<char>(0xD1); }, false, false,
+        RKMountResult::Unreadable},
+    {"HeaderCut_NotMounted", [](std::string& b) { b.resize(30); }, false, false, RKMountResult::Unreadable},
+    {"SignatureCut_NotMounted", [](std::string& b) { b.resize(5); }, false, false, RKMountResult::Unreadable},
+    {"CountPastDirectory_NotMounted", [](std::string& b) { b[11] = 100; }, false, false,
+        RKMountResult::Unreadable},
+    {"IndexByte24_NotMounted", [](std::string& b) { b[13] = 24; }, false, false, RKMountResult::Unreadable},
+    {"IndexByte255_NotMounted", [](std::string& b) { b[16] = static_cast<char>(255); }, false, false,
+        RKMountResult::Unreadable},
+    {"OffsetPastEnd_NotVerified", [](std::string& b) { PutU32(b, kEntryOffset + 4, 5000); }, true, false,
+        RKMountResult::Damaged},
+    {"OffsetHuge_NotVerified", [](std::string& b) { PutU32(b, kEntryOffset + 4, 0xFFFFFFF0u); }, true, false,
+        RKMountResult::Damaged},
     {"OffsetNearEnd_NotVerified",
         [](std::string& b) { PutU32(b, kEntryOffset + 4, static_cast<std::uint32_t>(b.size() - 10)); }, true,
-        false},
-    {"OffsetIntoHeader_NotVerified", [](std::string& b) { PutU32(b, kEntryOffset + 4, 0); }, true, false},
+        false, RKMountResult::Damaged},
+    {"OffsetIntoHeader_NotVerified", [](std::string& b) { PutU32(b, kEntryOffset + 4, 0); }, true, false,
+        RKMountResult::Damaged},
     {"NameWithoutZero_NotVerified", [](std::string& b) { b.replace(kMemberOffset + 6, 18, 18, 'x'); }, true,
-        false},
-    {"SizePastEnd_NotVerified", [](std::string& b) { PutU32(b, kSizeOffset, 101); }, true, false},
-    {"SizeHuge_NotVerified", [](std::string& b) { PutU32(b, kSizeOffset, 0xFFFFFFFFu); }, true, false},
-    {"WrongHash_NotFound", [](std::string& b) { PutU32(b, kEntryOffset, 1); }, true, false},
+        false, RKMountResult::Damaged},
+    {"SizePastEnd_NotVerified", [](std::string& b) { PutU32(b, kSizeOffset, 101); }, true, false,
+        RKMountResult::Damaged},
+    {"SizeHuge_NotVerified", [](std::string& b) { PutU32(b, kSizeOffset, 0xFFFFFFFFu); }, true, false,
+        RKMountResult::Damaged},
+    {"CutShort_NotVerified", [](std::string& b) { b.resize(b.size() - 1); }, true, false,
+        RKMountResult::Damaged},
+    {"WrongHash_NotFound", [](std::string& b) { PutU32(b, kEntryOffset, 1); }, true, false,
+        RKMountResult::Damaged},
 };
 
 INSTANTIATE_TEST_SUITE_P(Volume, VolumeMalformed, testing::ValuesIn(kMalformedCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A copy cut short in its last member keeps the members before the cut: the
+// check tells it damaged, and mounts it for what it still holds. A volume
+// that is not there at all is missing.
+TEST_F(VolumeTest, CheckedMount_CutInTheLastMember_DamagedYetEarlierMembersOpen)
+{
+    std::string bytes;
+    std::string error;
+    ASSERT_TRUE(writers::EncodeVolume(
+        {{"first.txt", "whole"}, {"last.bin", std::string(64, 'z')}}, {}, &bytes, &error))
+        << error;
+    bytes.resize(bytes.size() - 10);
+    m_dir.Write("cut.rkv", bytes);
+
+    EXPECT_EQ(RKMountVolumeChecked("cut.rkv", 8), RKMountResult::Damaged);
+    EXPECT_EQ(ReadAll("first.txt"), "whole");
+    EXPECT_EQ(ReadAll("last.bin"), "<closed>");
+    EXPECT_EQ(RKMountVolumeChecked("none.rkv", 8), RKMountResult::Missing);
+    EXPECT_EQ(MountedCount(), 1);
+}
 
 // -- Fuzz seeds ---------------------------------------------------------------
 

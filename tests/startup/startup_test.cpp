@@ -12,6 +12,7 @@
 #include "game/view/camera.h"
 #include "platform/input.h"
 #include "platform/instance.h"
+#include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/settings.h"
@@ -70,6 +71,17 @@ std::optional<std::string> StoredValue(const char* name)
     return std::string(value);
 }
 
+// A whole program folder: the eight-ball game and every volume of the
+// program's own.
+void InstallProgram(const fs::path& programDir)
+{
+    testsupport::InstallEightBall(CLACKTON_GAME_DIR, programDir.string());
+    for (const char* volume : {"language.rkv", "common.rkv", "sounds.rkv", "music.rkv"}) {
+        fs::copy_file(fs::path(CLACKTON_GAME_DIR) / "volumes" / volume, programDir / "volumes" / volume,
+            fs::copy_options::overwrite_existing);
+    }
+}
+
 // -- The child's side --------------------------------------------------------
 
 std::string s_recordPath;
@@ -81,6 +93,11 @@ void WriteRecord()
     std::ofstream out(s_recordPath);
     for (const std::string& step : StartupTraceForTest())
         out << step << '\n';
+    for (const plat::MessageBoxRecord& box : plat::MessageBoxRecords()) {
+        std::string text = box.text;
+        std::replace(text.begin(), text.end(), '\n', '|');
+        out << "box " << box.caption << ": " << text << '\n';
+    }
     out << "end state=" << g_AppState << " game=" << int(g_SelectedGameId)
         << " sound=" << (g_SoundManager != nullptr) << " history=" << (g_ShotHistory != nullptr)
         << " camera=" << (g_Camera != nullptr) << " window=" << (g_RKMainWindow != nullptr)
@@ -101,6 +118,7 @@ void WriteRecord()
 
 struct Record {
     std::vector<std::string> steps;
+    std::vector<std::string> boxes; // "caption: text", new lines as '|'
     std::string end;
 
     bool Has(const std::string& step) const
@@ -113,11 +131,7 @@ class StartupTest : public ::testing::Test {
 protected:
     StartupTest()
     {
-        fs::create_directories(ProgramHostDir());
-        testsupport::InstallEightBall(CLACKTON_GAME_DIR, ProgramHostDir());
-        // The shared sprites and fonts, which start-up loads.
-        fs::copy_file(fs::path(CLACKTON_GAME_DIR) / "volumes/common.rkv",
-            fs::path(ProgramHostDir()) / "volumes/common.rkv", fs::copy_options::overwrite_existing);
+        InstallProgram(ProgramHostDir());
         // Nothing stored decides for the tests but what they store.
         SetValue(kPrefsKey, "UseDirectDraw", "0");
         SetValue(kPrefsKey, "Fullscreen", "0");
@@ -142,6 +156,8 @@ protected:
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("end ", 0) == 0)
                 r.end = line;
+            else if (line.rfind("box ", 0) == 0)
+                r.boxes.push_back(line.substr(4));
             else
                 r.steps.push_back(line);
         }
@@ -294,6 +310,97 @@ TEST_F(StartupTest, ShellMatchThenQuit_StoresQuitBeforeShutdown)
     EXPECT_TRUE(r.Has("~SoundManager")) << "shutdown ran";
 }
 
+// Damaged data: a volume the game runs without is said once on standard
+// error; one the game needs asks once, however many of its files are then
+// not found (the match's sprites and fonts among them), and a player who
+// will not go on ends the program as a failure.
+// A death test's "matcher" that keeps the child's whole standard error.
+class StderrCapture : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit StderrCapture(std::string* out)
+        : m_out(out)
+    {
+    }
+    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override
+    {
+        *m_out = text;
+        return true;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "any text"; }
+
+private:
+    std::string* m_out;
+};
+
+::testing::Matcher<const std::string&> Capture(std::string* out)
+{
+    return ::testing::Matcher<const std::string&>(new StderrCapture(out));
+}
+
+struct DamagedDataCase {
+    const char* name;
+    const char* volume;
+    bool cutShort; // else removed
+    int answer; // to the question; 0 when none may be asked
+    const char* told; // the one box's text, or else the one stderr line's, in part
+    int exitCode;
+};
+
+class StartupDamagedData : public StartupTest, public ::testing::WithParamInterface<DamagedDataCase> { };
+
+TEST_P(StartupDamagedData, ToldOncePerVolume_ThenGoesOnOrEnds)
+{
+    const DamagedDataCase c = GetParam();
+    const fs::path volume = fs::path(ProgramHostDir()) / "volumes" / c.volume;
+    if (c.cutShort)
+        fs::resize_file(volume, fs::file_size(volume) / 200); // the directory and a few members
+    else
+        fs::remove(volume);
+
+    std::string said;
+    EXPECT_EXIT(
+        {
+            PrepareChild();
+            if (c.answer != 0)
+                plat::PushScriptedMessageBoxAnswer(c.answer);
+            // A match is played, so its pictures are looked for too.
+            SetStartGameHookForTest([] { g_AppState = kAppStateMainMenu; });
+            RunProgram(RecordPath());
+        },
+        ::testing::ExitedWithCode(c.exitCode), Capture(&said));
+    const Record r = ReadRecord();
+    const std::string place = (fs::path(ProgramHostDir()) / "volumes" / c.volume).string();
+    auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    if (c.answer != 0) {
+        ASSERT_EQ(r.boxes.size(), 1u) << "one question for the volume, none for its files";
+        EXPECT_EQ(r.boxes[0].rfind("Warning: The data volume " + place + " is " + c.told, 0), 0u)
+            << r.boxes[0];
+        EXPECT_EQ(count(said, "data volume"), 0) << said;
+    } else {
+        EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+        EXPECT_EQ(count(said, "data volume"), 1) << said;
+        EXPECT_EQ(count(said, "clackton: warning: the data volume " + place + " is " + c.told), 1) << said;
+    }
+    const bool goesOn = c.exitCode == 0;
+    EXPECT_EQ(r.Has("LoadGameCatalogue"), goesOn) << "No ends the run at the question";
+    if (goesOn) {
+        EXPECT_EQ(r.end.rfind("end state=4 ", 0), 0u) << "the run went on to its end: " << r.end;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, StartupDamagedData,
+    ::testing::Values(DamagedDataCase{"SoundsMissing_SaidOnStderr", "sounds.rkv", false, 0,
+                          "missing: the game runs without its sound effects and voices", 0},
+        DamagedDataCase{"CommonCutShort_Yes_GoesOn", "common.rkv", true, plat::IDYES, "damaged", 0},
+        DamagedDataCase{"CommonCutShort_No_EndsWithOne", "common.rkv", true, plat::IDNO, "damaged", 1},
+        DamagedDataCase{"CommonMissing_No_EndsWithOne", "common.rkv", false, plat::IDNO, "missing", 1}),
+    [](const ::testing::TestParamInfo<DamagedDataCase>& info) { return info.param.name; });
+
 // A second copy brings the first to the front and ends with 0 without a
 // window, still writing its preferences back.
 // Whether the first copy listens on its socket: the file stands from the
@@ -351,7 +458,7 @@ TEST(StartupFirstCopy, Runs)
         GTEST_SKIP() << "only as the first copy of the single-instance test";
     const std::string config = std::getenv("CLACKTON_CONFIG_DIR") ? std::getenv("CLACKTON_CONFIG_DIR") : ".";
     const fs::path programDir = fs::path(config) / "first-copy-game";
-    testsupport::InstallEightBall(CLACKTON_GAME_DIR, programDir.string());
+    InstallProgram(programDir);
     plat::SetProgramHostDir(programDir.string());
     RunProgram(config + "/first-copy-record.txt");
 }

@@ -1,7 +1,10 @@
 #include "tools/lib/sound_synth.h"
 
+#include "tools/lib/recipe_lines.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace writers {
 
@@ -23,12 +26,15 @@ private:
     std::uint32_t m_state = 12345u;
 };
 
-std::vector<std::int16_t> ToSamples(const std::vector<double>& v, double peak)
+std::vector<std::int16_t> ToSamples(const std::vector<double>& v, double level)
 {
+    const double peak = std::min(level, kPeakCeiling);
     double top = 0.0;
     for (double x : v)
         top = std::max(top, std::fabs(x));
-    double scale = top > 0.0 ? peak * kFull / top : 0.0;
+    // The peak lands on a whole step at or below the ceiling, so rounding
+    // never lifts a sample past it.
+    double scale = top > 0.0 ? std::floor(peak * kFull) / top : 0.0;
     std::vector<std::int16_t> out(v.size());
     for (std::size_t i = 0; i < v.size(); ++i)
         out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(v[i] * scale, -kFull, kFull)));
@@ -220,6 +226,66 @@ std::vector<std::int16_t> TidyVoice(const std::vector<std::int16_t>& samples)
     std::vector<double> v(samples.begin() + static_cast<std::ptrdiff_t>(first),
         samples.begin() + static_cast<std::ptrdiff_t>(last));
     return ToSamples(v, 0.8);
+}
+
+bool ParseSoundRecipes(const std::string& text, SoundRecipes* out, std::string* error)
+{
+    *out = {};
+    return ForEachRecipeLine(text, error, [&](const std::string& key, std::istringstream& words) {
+        if (key == "together") {
+            std::vector<int> ids;
+            for (int id = 0; words >> id;)
+                ids.push_back(id);
+            if (ids.size() < 2 || !words.eof()) {
+                *error = "together needs two sound ids or more";
+                return false;
+            }
+            out->together.push_back(std::move(ids));
+            return true;
+        }
+        SoundRecipe r;
+        r.kind = key;
+        if (key != "effect" && key != "music" && key != "voice") {
+            *error = "unknown line " + key;
+            return false;
+        }
+        if (!(words >> r.id)) {
+            *error = "no id";
+            return false;
+        }
+        if (key == "effect"
+            && !(words >> r.effect.kind >> r.effect.frequency >> r.effect.lengthMs >> r.effect.level)) {
+            *error = "an effect needs its kind, frequency, length and level";
+            return false;
+        }
+        if (key == "music") {
+            if (!(words >> r.tune.bpm >> r.tune.rootNote >> r.tune.barsPerChord)) {
+                *error = "a tune needs its beats per minute, root note and bars per chord";
+                return false;
+            }
+            for (std::string chord; words >> chord;)
+                r.tune.chords.emplace_back(std::atoi(chord.c_str()), chord.back());
+        }
+        out->sounds.push_back(std::move(r));
+        return true;
+    });
+}
+
+double MixedPeak(const std::vector<const std::vector<std::int16_t>*>& sounds)
+{
+    std::size_t length = 0;
+    for (const auto* s : sounds)
+        length = std::max(length, s->size());
+    double top = 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+        double sum = 0.0;
+        for (const auto* s : sounds) {
+            if (i < s->size())
+                sum += (*s)[i];
+        }
+        top = std::max(top, std::fabs(sum));
+    }
+    return top / kFull;
 }
 
 } // namespace writers
