@@ -4,7 +4,8 @@
 // with a preview folder, a PNG of a telling frame of each over the cloth,
 // and cursor_frames.png: every pointer frame as a match shows it.
 // With --panels first, the panel recipes instead: spritegen --panels
-// <panels.txt> <out folder> [<preview folder>].
+// <panels.txt> <out folder> [<preview folder>]; the preview adds a sheet of
+// every frame of each push button and states sheet.
 
 #include "tools/lib/draw2d.h"
 #include "tools/lib/hud_art.h"
@@ -82,7 +83,13 @@ int MakePanels(int argc, char** argv)
         const std::size_t shown = r.kind == writers::PanelKind::Panel ? 3
             : r.kind == writers::PanelKind::Plate                     ? 1
                                                                       : 0;
-        if (!WriteSprite(argv[3], preview, r.name, writers::DrawPanelSprite(r), shown))
+        const std::vector<writers::SpriteFrameImage> frames = writers::DrawPanelSprite(r);
+        if (!WriteSprite(argv[3], preview, r.name, frames, shown))
+            return 1;
+        // A control's states, side by side.
+        const bool sheet = r.kind == writers::PanelKind::Knob || r.kind == writers::PanelKind::States;
+        if (sheet && !preview.empty()
+            && !WriteFrameSheet(preview + "/" + r.name + "_frames.png", frames, 1.0f))
             return 1;
     }
     return 0;

@@ -9,6 +9,8 @@
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
 #include "game/play/poolbuttons.h"
+#include "game/play/popupkit.h"
+#include "game/view/sprite.h"
 #include "rigkit/text.h"
 #include "tests/app/game_screen_match.h"
 
@@ -85,6 +87,16 @@ protected:
                     Move(x, y);
                 },
             Idle(), [this] { Down(); }, Idle(), [this] { Up(); }, Idle()};
+    }
+    // What the player sees of a button: the pixels of its hit rectangle as
+    // the last frame presented them.
+    std::vector<std::uint16_t> Seen(const PoolButton& b)
+    {
+        std::vector<std::uint16_t> seen;
+        for (int y = b.hitRect[1]; y <= b.hitRect[3]; ++y)
+            for (int x = b.hitRect[0]; x <= b.hitRect[2]; ++x)
+                seen.push_back(m_match->m_screen.Back(x, y));
+        return seen;
     }
     static void Append(std::vector<std::function<void()>>& to, std::vector<std::function<void()>> more)
     {
@@ -268,6 +280,115 @@ TEST_F(PopupPages, PlayModeCyclesLocallyAndIsDimmedInANetworkGame)
     EXPECT_EQ(g_Prefs.GamePlayMode, 1) << "the clicks did nothing";
     EXPECT_FLOAT_EQ(factor, 0.55f);
     EXPECT_EQ(enabled, 0);
+}
+
+int PixelsApart(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b)
+{
+    int apart = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        apart += a[i] != b[i];
+    return apart;
+}
+
+// Every switch shows each of its states with its own picture: clicked
+// through its states, with the pointer away each time, the box never looks
+// as it did in another state. (The display switch changes the display
+// mode; it is shown from the setting below.)
+TEST_F(PopupPages, EverySwitchShowsEachStateWithItsOwnPicture)
+{
+    struct Switch {
+        int button;
+        int states;
+        const char* name;
+    };
+    const Switch switches[] = {{0, 2, "quick tips"}, {1, 3, "shot guide"}, {3, 2, "effects"}, {4, 2, "voice"},
+        {5, 2, "music"}, {6, 3, "disconnect"}, {7, 2, "glow"}, {8, 2, "own balls"}};
+    std::vector<std::vector<std::vector<std::uint16_t>>> seen(std::size(switches));
+    std::vector<std::function<void()>> steps;
+    for (std::size_t k = 0; k < std::size(switches); ++k) {
+        const Switch& sw = switches[k];
+        for (int state = 0; state < sw.states; ++state) {
+            if (state > 0)
+                Append(steps, ClickAt([&sw, state](int* x, int* y) {
+                    CentreOf(*g_PageStateButtons[sw.button], x, y);
+                    *x += 6 * state - 6; // not a double click
+                }));
+            steps.push_back([this] { Move(5, 5); });
+            steps.push_back(Idle());
+            steps.push_back(Idle());
+            steps.push_back(
+                [this, &seen, k, &sw] { seen[k].push_back(Seen(*g_PageStateButtons[sw.button])); });
+        }
+    }
+    Run(kPreferencesPage, steps);
+    for (std::size_t k = 0; k < std::size(switches); ++k) {
+        ASSERT_EQ(seen[k].size(), static_cast<std::size_t>(switches[k].states)) << switches[k].name;
+        for (int a = 0; a < switches[k].states; ++a)
+            for (int b = a + 1; b < switches[k].states; ++b)
+                EXPECT_GT(PixelsApart(seen[k][a], seen[k][b]), 40)
+                    << switches[k].name << ": states " << a << " and " << b << " look alike";
+    }
+}
+
+TEST_F(PopupPages, TheDisplaySwitchShowsFullScreenAndWindowedApart)
+{
+    std::vector<std::vector<std::uint16_t>> seen;
+    for (std::uint8_t fullscreen : {1, 0}) {
+        g_Prefs.Fullscreen = fullscreen;
+        Run(kPreferencesPage,
+            {[this] { Move(5, 5); }, Idle(), Idle(), [&] { seen.push_back(Seen(*g_PageStateButtons[2])); }});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GT(PixelsApart(seen[0], seen[1]), 40);
+}
+
+// Every picture a button of the preferences or hot-keys page can show
+// stands inside the page, clear of its rim; on the preferences page each
+// also stands inside its own hit rectangle, so what is seen takes the
+// click.
+TEST_F(PopupPages, EveryButtonOfAPageStandsInsideIt)
+{
+    constexpr int kRim = 3;
+    std::vector<std::string> outside;
+    auto check = [&](const std::string& what, PoolButton& b, bool inHitRect) {
+        const std::int32_t L = g_PageSprite->m_x;
+        const std::int32_t T = g_PageSprite->m_y;
+        const RunExtent page = MeasureRuns(g_PageSprite->GetFrame(0));
+        for (std::uint32_t f = 0; f < b.sprite->m_frameCount; ++f)
+            ForEachSpriteRun(b.sprite->GetFrame(static_cast<std::int32_t>(f)), [&](const SpriteRun& run) {
+                const int x0 = b.x + run.x0;
+                const int x1 = b.x + run.x1;
+                const int row = b.y + run.row;
+                const bool inPage = x0 >= L + kRim && x1 <= L + page.width - kRim && row >= T + kRim
+                    && row <= T + page.height - kRim;
+                const bool inHit
+                    = x0 >= b.hitRect[0] && x1 <= b.hitRect[2] && row >= b.hitRect[1] && row <= b.hitRect[3];
+                if (!inPage || (inHitRect && !inHit))
+                    outside.push_back(what + " frame " + std::to_string(f) + " row " + std::to_string(row - T)
+                        + (inPage ? " outside its hit rectangle" : " outside the page"));
+            });
+    };
+    int checked = 0;
+    Run(kPreferencesPage, {[&] {
+        for (int i = 0; i < 3; ++i)
+            check("button " + std::to_string(i), *g_PageButtons[i], true);
+        for (int i = 0; i < 9; ++i)
+            check("switch " + std::to_string(i), *g_PageStateButtons[i], true);
+        for (int i = 0; i < 3; ++i) {
+            check("spinner up " + std::to_string(i), *g_PageSpinners[i]->up, true);
+            check("spinner down " + std::to_string(i), *g_PageSpinners[i]->down, true);
+        }
+        checked += 18;
+    }});
+    // The back button's knob overhangs the shared hit rectangle by design.
+    Run(kHotKeysPage, {[&] {
+        for (int i = 0; i < 2; ++i)
+            check("hot keys button " + std::to_string(i), *g_PageButtons[i], false);
+        checked += 2;
+    }});
+    EXPECT_EQ(checked, 20) << "every page ran its check";
+    EXPECT_TRUE(outside.empty()) << outside.size() << " runs outside, the first: "
+                                 << (outside.empty() ? std::string() : outside.front());
 }
 
 // ---- rankings ----

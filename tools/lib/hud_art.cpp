@@ -434,19 +434,27 @@ bool DrawButton(const HudRecipe& r, std::vector<SpriteFrameImage>* frames, std::
 }
 
 // A spinner's half: an arrow on a small face, normal, under the mouse,
-// pressed and disabled, pointing up or down.
+// pressed and disabled, pointing up or down. The preferences page draws the
+// up half 11 left of and 7 above its hit rectangle, the down half 8 left and
+// 6 above; each face lies inside its rectangle and clear of the figure
+// between the two (24 to 38 rows below the up half's top).
 std::vector<SpriteFrameImage> DrawSpinnerHalf(const HudRecipe& r, bool upward)
 {
     const Rgb faces[4] = {r.colour, Lighter(r.colour, 0.35f), kActive, {120, 120, 116}};
+    const float left = upward ? 11.0f : 8.0f;
+    const float top = upward ? 7.0f : 6.0f;
+    const float w = 17.0f;
+    const float h = 25.0f;
     std::vector<SpriteFrameImage> frames;
     for (int state = 0; state < 4; ++state) {
-        SpriteFrameImage f = BlankSpriteFrame(20, 16);
+        SpriteFrameImage f = BlankSpriteFrame(static_cast<int>(left + w) + 1, static_cast<int>(top + h) + 1);
         const float d = state == 2 ? 1.0f : 0.0f;
-        Face(f, 0.5f + d, 0.5f + d, 18.5f + d, 14.5f + d, 4, faces[state]);
-        const float tip = upward ? 4.0f : 11.0f;
-        const float base = upward ? 11.0f : 4.0f;
+        Face(f, left + d, top + d, left + w - 1.0f + d, top + h - 1.0f + d, 4, faces[state]);
+        const float cx = left + w / 2.0f + d;
+        const float tip = top + (upward ? 8.0f : 17.0f) + d;
+        const float base = top + (upward ? 16.0f : 9.0f) + d;
         const Rgb ink = state == 2 ? kDark : state == 3 ? Rgb{180, 180, 176} : kInk;
-        Polygon(f, {{9.5f + d, tip + d}, {14.5f + d, base + d}, {4.5f + d, base + d}}, ink);
+        Polygon(f, {{cx, tip}, {cx + 5.0f, base}, {cx - 5.0f, base}}, ink);
         frames.push_back(std::move(f));
     }
     return frames;
