@@ -5,6 +5,8 @@
 #include "rigkit/lasterror.h"
 #include "rigkit/memory.h"
 #include "rigkit/palette.h"
+#include "rigkit/path.h"
+#include "rigkit/rkstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,6 +126,39 @@ void RKFlipRows(std::uint8_t* pixels, int rowBytes, int rows, int stride)
     }
 }
 
+// The file the reads of one request share: the table's own open file, or its
+// name opened at the first read that needs it, and then for all of them.
+class RKBitmapTable::Source {
+public:
+    // path: the table's, or null to take it from the table at the opening.
+    Source(RKBitmapTable& table, const char* path)
+        : m_table(table)
+    {
+        if (path)
+            RKStrCopyBounded(m_path, sizeof m_path, path);
+    }
+
+    // Null when the file cannot be opened (tried once).
+    RKBFile* File()
+    {
+        if (m_table.m_file)
+            return m_table.m_file;
+        if (!m_tried) {
+            m_tried = true;
+            const char* path = m_path[0] ? m_path : m_table.GetPath();
+            m_open = path && m_own.Open(path, "rb");
+        }
+        return m_open ? &m_own : nullptr;
+    }
+
+private:
+    RKBitmapTable& m_table;
+    char m_path[kRKFullPathMax + 1] = {};
+    RKBFile m_own;
+    bool m_tried = false;
+    bool m_open = false;
+};
+
 RKBitmapTable* RKBitmapTable::Load(const char* fileName, std::uint32_t flags)
 {
     if (auto* loaded = dynamic_cast<RKBitmapTable*>(RKResource::Find(fileName))) {
@@ -168,21 +203,23 @@ RKBitmap* RKBitmapTable::Get(std::int32_t index)
         g_RKLastError = RKERR_BITMAP_INDEX;
         return nullptr;
     }
-    if (!GetPath()) {
+    const char* path = GetPath();
+    if (!path) {
         g_RKLastError = RKERR_NO_FILE_NAME;
         return nullptr;
     }
+    Source source(*this, path);
     if (m_count == 0) {
         g_RKLastError = RKERR_NONE;
-        ReadBlockFile((m_flags & kRKBitmapOnDemand) && index != -1);
+        ReadBlockFile(source, (m_flags & kRKBitmapOnDemand) && index != -1);
         if (m_count == 0)
-            ReadBmp();
+            ReadBmp(source);
         if (m_count == 0)
             return nullptr;
     }
     if (index == -1) {
         for (std::int32_t i = 0; i < m_count; ++i)
-            ReadBitmap(i);
+            ReadBitmap(i, source);
         return nullptr;
     }
     if (index == -2)
@@ -191,7 +228,7 @@ RKBitmap* RKBitmapTable::Get(std::int32_t index)
         g_RKLastError = RKERR_BITMAP_INDEX;
         return nullptr;
     }
-    ReadBitmap(index);
+    ReadBitmap(index, source);
     return &m_bitmaps[index];
 }
 
@@ -236,17 +273,6 @@ void RKBitmapTable::Clear()
     m_pixelBytes = 0;
 }
 
-bool RKBitmapTable::OpenFile(RKBFile& own, RKBFile** file)
-{
-    if (m_file) {
-        *file = m_file;
-        return true;
-    }
-    const char* path = GetPath();
-    *file = &own;
-    return path && own.Open(path, "rb");
-}
-
 void RKBitmapTable::ApplyMapAndPalette(RKBitmap& bitmap)
 {
     if ((m_flags & kRKBitmapApplyMap) && m_map)
@@ -268,11 +294,16 @@ bool RKBitmapTable::ReadPixels(RKBFile& file, RKBitmap& bitmap, std::uint64_t bu
 
 void RKBitmapTable::ReadBlockFile(bool onDemand)
 {
+    Source source(*this, nullptr);
+    ReadBlockFile(source, onDemand);
+}
+
+void RKBitmapTable::ReadBlockFile(Source& source, bool onDemand)
+{
     // What an earlier read of a file without bitmaps left.
     Clear();
-    RKBFile own;
-    RKBFile* file = nullptr;
-    if (!OpenFile(own, &file))
+    RKBFile* file = source.File();
+    if (!file)
         return;
     if (!file->FindBlock("INF:", 1) && !file->FindBlock("BMP:", 1)) {
         g_RKLastError = RKERR_FILE;
@@ -374,6 +405,12 @@ void RKBitmapTable::ReadRel(RKBFile& file)
 
 bool RKBitmapTable::ReadBitmap(std::int32_t index)
 {
+    Source source(*this, nullptr);
+    return ReadBitmap(index, source);
+}
+
+bool RKBitmapTable::ReadBitmap(std::int32_t index, Source& source)
+{
     if (index < 0 || index >= m_count) {
         g_RKLastError = RKERR_BITMAP_INDEX;
         return false;
@@ -383,12 +420,11 @@ bool RKBitmapTable::ReadBitmap(std::int32_t index)
         return true;
     if (m_fromBmp) {
         // A .bmp holds one picture: read it whole again into its record.
-        ReadBmp();
+        ReadBmp(source);
         return bitmap.pixels != nullptr;
     }
-    RKBFile own;
-    RKBFile* file = nullptr;
-    if (!OpenFile(own, &file))
+    RKBFile* file = source.File();
+    if (!file)
         return false;
     std::uint32_t position = 0;
     if (m_offsets) {
@@ -409,12 +445,17 @@ bool RKBitmapTable::ReadBitmap(std::int32_t index)
 
 void RKBitmapTable::ReadBmp()
 {
-    RKBFile own;
-    RKBFile* file = nullptr;
-    if (!OpenFile(own, &file))
+    Source source(*this, nullptr);
+    ReadBmp(source);
+}
+
+void RKBitmapTable::ReadBmp(Source& source)
+{
+    RKBFile* file = source.File();
+    if (!file)
         return;
-    if (m_file)
-        m_file->Seek(0, 0);
+    // The reads before may have left a shared file anywhere.
+    file->Seek(0, 0);
     std::uint8_t head[14] = {};
     if (file->Read(head, sizeof head) == 0) {
         g_RKLastError = RKERR_FILE;

@@ -83,7 +83,10 @@ private:
     RKBitmapTable() = default;
     ~RKBitmapTable() override = default;
     void Clear();
-    bool OpenFile(RKBFile& own, RKBFile** file);
+    class Source;
+    void ReadBlockFile(Source& source, bool onDemand);
+    void ReadBmp(Source& source);
+    bool ReadBitmap(std::int32_t index, Source& source);
     void ApplyMapAndPalette(RKBitmap& bitmap);
     void ReadRel(RKBFile& file);
     // Reads the pixel record at the file position into bitmap, while the
