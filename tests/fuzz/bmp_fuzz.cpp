@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         table->ReadBmp();
         fuzzsupport::VisitTable(table, -1);
-        table->Unload(0);
-        fuzzsupport::VisitBitmap(table->Get(0));
+        if (table->m_count > 0) {
+            table->Unload(0);
+            fuzzsupport::VisitBitmap(table->Get(0));
+        }
         table->Delete();
     }
     return 0;
