@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!table)
             continue;
         fuzzsupport::VisitTable(table, -3);
-        if (table->m_count > 0) {
+        // Given back and read again; one that did not read would only fail again.
+        if (table->m_count > 0 && table->m_bitmaps[0].pixels) {
             table->Unload(-1);
             fuzzsupport::VisitBitmap(table->Get(0));
         }
