@@ -63,7 +63,9 @@ for target in build/fuzz/fuzz/fuzz_*; do
   [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
   mkdir -p "$fuzz_work/$name" build/fuzz/artifacts
   echo "fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="build/fuzz/artifacts/$name-" \
+  # An input that takes seconds fails the run: the target would barely search.
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=0 \
+       -artifact_prefix="build/fuzz/artifacts/$name-" \
        "$fuzz_work/$name" "${seeds[@]}" \
        >"$fuzz_work/$name.log" 2>&1; then
     echo "fuzz: $name failed (inputs kept in build/fuzz/artifacts/)"

@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 8;
 constexpr std::uint32_t kLengthMask = 0x7FFFFFFFu;
-// The most an LZ stream can unpack per packed byte: a 2-byte code copies at
-// most 66 bytes. Bounds the buffer a damaged length could ask for.
-constexpr std::uint64_t kLZMaxGrowth = kRKLZMaxMatch / 2;
 
 } // namespace
 
@@ -285,8 +282,8 @@ std::uint32_t RKBFile::ReadCompressed(void** buffer, std::uint32_t size, bool ol
     if (at < 0 || fileSize < at || packed > static_cast<std::uint32_t>(fileSize - at))
         return 0;
     // Nothing can deliver more than its packed bytes allow.
-    const std::uint64_t reachable = method == kRKPackStored ? packed : kLZMaxGrowth * packed + kRKLZMaxMatch;
-    unpacked = static_cast<std::uint32_t>(std::min<std::uint64_t>(unpacked, reachable));
+    unpacked = static_cast<std::uint32_t>(
+        std::min(static_cast<std::uint64_t>(unpacked), RKMostUnpacked(method, packed)));
 
     const bool allocated = *buffer == nullptr;
     auto* out = static_cast<std::uint8_t*>(allocated ? RKAlloc(unpacked, kRKAllocZeroFill) : *buffer);
@@ -309,6 +306,16 @@ std::uint32_t RKBFile::ReadCompressed(void** buffer, std::uint32_t size, bool ol
     if (allocated)
         *buffer = out;
     return delivered;
+}
+
+std::uint64_t RKMostUnpacked(int method, std::uint32_t packed)
+{
+    if (method == kRKPackStored)
+        return packed;
+    if (method != kRKPackLZ)
+        return 0;
+    constexpr std::uint64_t kMatchBits = 2 * 8 + 1;
+    return static_cast<std::uint64_t>(packed) * 8 * kRKLZMaxMatch / kMatchBits;
 }
 
 bool RKDeleteFile(const char* name)

@@ -119,5 +119,11 @@ struct RKFieldReader {
     void Skip(int bytes) { file.Seek(bytes, 1); }
 };
 
+// The most bytes a compressed block of packed bytes can unpack to. Stored
+// bytes come as they are; in an LZ stream nothing expands more than a match,
+// two code bytes and a flag bit (17 bits) for at most 66 bytes. 0 for a
+// method without packing.
+std::uint64_t RKMostUnpacked(int method, std::uint32_t packed);
+
 // Deletes a file on disk (old-form path).
 bool RKDeleteFile(const char* name);

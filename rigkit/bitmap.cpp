@@ -5,6 +5,8 @@
 #include "rigkit/lasterror.h"
 #include "rigkit/memory.h"
 #include "rigkit/palette.h"
+#include "rigkit/path.h"
+#include "rigkit/rkstring.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,9 +31,23 @@ bool SizesFit(std::int32_t bytesPerPixel, std::int64_t width, std::int64_t heigh
     return stride <= 0x7FFF && static_cast<std::int64_t>(stride) * height <= kRKBitmapMaxBytes;
 }
 
+std::uint32_t PixelBytes(const RKBitmap& b)
+{
+    return b.pixels ? static_cast<std::uint32_t>(b.stride) * static_cast<std::uint32_t>(b.height) : 0;
+}
+
+// The most pixel bytes one table may hold of a file this long: what all of
+// it could unpack to, times four for rows stored without padding (a one-byte
+// row takes a four-byte stride). Valid files stay well inside.
+std::uint64_t PixelBudget(RKFile& file)
+{
+    const int size = file.Size();
+    return size > 0 ? 4 * RKMostUnpacked(kRKPackLZ, static_cast<std::uint32_t>(size)) : 0;
+}
+
 } // namespace
 
-bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm)
+bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm, std::uint64_t room)
 {
     RKFieldReader in{file};
     const std::int32_t width = in.U16();
@@ -39,44 +55,52 @@ bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm)
     const std::int16_t bytesPerPixel = bitmap.bytesPerPixel;
     RKFree(bitmap.pixels);
     bitmap.pixels = nullptr;
-    if (!in.ok || (bytesPerPixel != 1 && bytesPerPixel != 2) || !SizesFit(bytesPerPixel, width, height)) {
+    const auto refuse = [&] {
         bitmap = RKBitmap{};
         bitmap.bytesPerPixel = bytesPerPixel;
         return false;
-    }
+    };
+    if (!in.ok || (bytesPerPixel != 1 && bytesPerPixel != 2) || !SizesFit(bytesPerPixel, width, height))
+        return refuse();
     const std::int32_t stride = StrideOf(bytesPerPixel, width);
     const auto size = static_cast<std::uint32_t>(stride * height);
+    if (size > room)
+        return refuse();
     bitmap.width = static_cast<std::int16_t>(width);
     bitmap.height = static_cast<std::int16_t>(height);
     bitmap.stride = static_cast<std::int16_t>(stride);
-    // An empty bitmap still has its block to pass over.
-    std::uint8_t spare[4];
-    void* out = size ? RKAlloc(size, kRKAllocZeroFill) : spare;
-    if (!out) {
-        bitmap = RKBitmap{};
-        bitmap.bytesPerPixel = bytesPerPixel;
-        return false;
+    if (size == 0) {
+        // An empty bitmap still has its block to pass over.
+        std::uint8_t spare[4];
+        void* out = spare;
+        return file.ReadCompressed(&out, sizeof spare, oldForm) == 0;
     }
-    const std::uint32_t unpacked = file.ReadCompressed(&out, size ? size : sizeof spare, oldForm);
-    if (size == 0)
-        return unpacked == 0;
-    bitmap.pixels = static_cast<std::uint8_t*>(out);
-    const auto rowBytes = static_cast<std::uint32_t>(bytesPerPixel * width);
-    if (unpacked == 0)
-        return false;
-    if (static_cast<std::uint32_t>(stride) == rowBytes || unpacked == size)
+    // The block's own buffer is no larger than its packed bytes can unpack
+    // to, so a size the file cannot back costs little before it is refused.
+    void* block = nullptr;
+    const std::uint32_t unpacked = file.ReadCompressed(&block, size, oldForm);
+    if (unpacked == size) {
+        bitmap.pixels = static_cast<std::uint8_t*>(block);
         return true;
-    if (unpacked < rowBytes * static_cast<std::uint32_t>(height)) {
+    }
+    const auto rowBytes = static_cast<std::uint32_t>(bytesPerPixel * width);
+    if (static_cast<std::uint32_t>(stride) == rowBytes
+        || unpacked < rowBytes * static_cast<std::uint32_t>(height)) {
         // Neither padded nor unpadded rows: what came is no picture.
-        std::memset(bitmap.pixels, 0, size);
-        return false;
+        RKFree(block);
+        return refuse();
     }
-    // Rows stored without padding, moved into place from the last.
-    for (std::int32_t row = height - 1; row >= 0; --row) {
-        std::uint8_t* to = bitmap.pixels + static_cast<std::size_t>(row) * stride;
-        std::memmove(to, bitmap.pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes);
-        std::memset(to + rowBytes, 0, stride - rowBytes);
+    // Rows stored without padding, spread to the stride.
+    auto* pixels = static_cast<std::uint8_t*>(RKAlloc(size, kRKAllocZeroFill));
+    if (pixels) {
+        for (std::int32_t row = 0; row < height; ++row)
+            std::memcpy(pixels + static_cast<std::size_t>(row) * stride,
+                static_cast<const std::uint8_t*>(block) + static_cast<std::size_t>(row) * rowBytes, rowBytes);
     }
+    RKFree(block);
+    if (!pixels)
+        return refuse();
+    bitmap.pixels = pixels;
     return true;
 }
 
@@ -101,6 +125,39 @@ void RKFlipRows(std::uint8_t* pixels, int rowBytes, int rows, int stride)
         std::swap_ranges(a, a + rowBytes, b);
     }
 }
+
+// The file the reads of one request share: the table's own open file, or its
+// name opened at the first read that needs it, and then for all of them.
+class RKBitmapTable::Source {
+public:
+    // path: the table's, or null to take it from the table at the opening.
+    Source(RKBitmapTable& table, const char* path)
+        : m_table(table)
+    {
+        if (path)
+            RKStrCopyBounded(m_path, sizeof m_path, path);
+    }
+
+    // Null when the file cannot be opened (tried once).
+    RKBFile* File()
+    {
+        if (m_table.m_file)
+            return m_table.m_file;
+        if (!m_tried) {
+            m_tried = true;
+            const char* path = m_path[0] ? m_path : m_table.GetPath();
+            m_open = path && m_own.Open(path, "rb");
+        }
+        return m_open ? &m_own : nullptr;
+    }
+
+private:
+    RKBitmapTable& m_table;
+    char m_path[kRKFullPathMax + 1] = {};
+    RKBFile m_own;
+    bool m_tried = false;
+    bool m_open = false;
+};
 
 RKBitmapTable* RKBitmapTable::Load(const char* fileName, std::uint32_t flags)
 {
@@ -146,21 +203,23 @@ RKBitmap* RKBitmapTable::Get(std::int32_t index)
         g_RKLastError = RKERR_BITMAP_INDEX;
         return nullptr;
     }
-    if (!GetPath()) {
+    const char* path = GetPath();
+    if (!path) {
         g_RKLastError = RKERR_NO_FILE_NAME;
         return nullptr;
     }
+    Source source(*this, path);
     if (m_count == 0) {
         g_RKLastError = RKERR_NONE;
-        ReadBlockFile((m_flags & kRKBitmapOnDemand) && index != -1);
+        ReadBlockFile(source, (m_flags & kRKBitmapOnDemand) && index != -1);
         if (m_count == 0)
-            ReadBmp();
+            ReadBmp(source);
         if (m_count == 0)
             return nullptr;
     }
     if (index == -1) {
         for (std::int32_t i = 0; i < m_count; ++i)
-            ReadBitmap(i);
+            ReadBitmap(i, source);
         return nullptr;
     }
     if (index == -2)
@@ -169,7 +228,7 @@ RKBitmap* RKBitmapTable::Get(std::int32_t index)
         g_RKLastError = RKERR_BITMAP_INDEX;
         return nullptr;
     }
-    ReadBitmap(index);
+    ReadBitmap(index, source);
     return &m_bitmaps[index];
 }
 
@@ -180,6 +239,7 @@ void RKBitmapTable::Unload(std::int32_t index)
     if (first < 0 || last >= m_count)
         return;
     for (std::int32_t i = first; i <= last; ++i) {
+        m_pixelBytes -= PixelBytes(m_bitmaps[i]);
         RKFree(m_bitmaps[i].pixels);
         m_bitmaps[i].pixels = nullptr;
     }
@@ -210,17 +270,7 @@ void RKBitmapTable::Clear()
     m_offsets = nullptr;
     m_rel = nullptr;
     m_count = 0;
-}
-
-bool RKBitmapTable::OpenFile(RKBFile& own, RKBFile** file)
-{
-    if (m_file) {
-        *file = m_file;
-        return true;
-    }
-    const char* path = GetPath();
-    *file = &own;
-    return path && own.Open(path, "rb");
+    m_pixelBytes = 0;
 }
 
 void RKBitmapTable::ApplyMapAndPalette(RKBitmap& bitmap)
@@ -231,27 +281,49 @@ void RKBitmapTable::ApplyMapAndPalette(RKBitmap& bitmap)
         bitmap.remap = m_palette->m_colourTable;
 }
 
+bool RKBitmapTable::ReadPixels(RKBFile& file, RKBitmap& bitmap, std::uint64_t budget)
+{
+    m_pixelBytes -= PixelBytes(bitmap);
+    const std::uint64_t room = budget > m_pixelBytes ? budget - m_pixelBytes : 0;
+    if (!RKReadBitmapPixels(file, bitmap, m_version < kRKBitmapFileVersion, room))
+        return false;
+    m_pixelBytes += PixelBytes(bitmap);
+    ApplyMapAndPalette(bitmap);
+    return true;
+}
+
 void RKBitmapTable::ReadBlockFile(bool onDemand)
+{
+    Source source(*this, nullptr);
+    ReadBlockFile(source, onDemand);
+}
+
+void RKBitmapTable::ReadBlockFile(Source& source, bool onDemand)
 {
     // What an earlier read of a file without bitmaps left.
     Clear();
-    RKBFile own;
-    RKBFile* file = nullptr;
-    if (!OpenFile(own, &file))
+    RKBFile* file = source.File();
+    if (!file)
         return;
     if (!file->FindBlock("INF:", 1) && !file->FindBlock("BMP:", 1)) {
         g_RKLastError = RKERR_FILE;
         return;
     }
+    const std::uint32_t headerBytes = file->BlockLength();
     RKFieldReader in{*file};
     const std::uint16_t version = in.U16();
     const std::uint16_t count = in.U16();
     std::int32_t bytesPerPixel = 1;
+    // The header block holds an offset for every bitmap, in version 1001
+    // its size as well; a count it cannot hold is damage.
+    std::uint32_t fields = 4 + 4u * count;
     if (version == kRKBitmapFileVersion) {
         const std::uint16_t bits = in.U16();
         bytesPerPixel = bits / 8;
+        fields = 6 + 8u * count;
     }
-    if (!in.ok || version > kRKBitmapFileVersion || (bytesPerPixel != 1 && bytesPerPixel != 2)) {
+    if (!in.ok || version > kRKBitmapFileVersion || (bytesPerPixel != 1 && bytesPerPixel != 2)
+        || fields > headerBytes) {
         g_RKLastError = RKERR_FILE;
         return;
     }
@@ -309,13 +381,10 @@ void RKBitmapTable::ReadBlockFile(bool onDemand)
         g_RKLastError = RKERR_FILE;
         return;
     } else {
+        const std::uint64_t budget = PixelBudget(*file);
         bool all = true;
-        for (RKBitmap& b : std::span(m_bitmaps, count)) {
-            if (RKReadBitmapPixels(*file, b, oldForm))
-                ApplyMapAndPalette(b);
-            else
-                all = false;
-        }
+        for (RKBitmap& b : std::span(m_bitmaps, count))
+            all = ReadPixels(*file, b, budget) && all;
         if (all)
             g_RKLastError = RKERR_NONE;
     }
@@ -336,6 +405,12 @@ void RKBitmapTable::ReadRel(RKBFile& file)
 
 bool RKBitmapTable::ReadBitmap(std::int32_t index)
 {
+    Source source(*this, nullptr);
+    return ReadBitmap(index, source);
+}
+
+bool RKBitmapTable::ReadBitmap(std::int32_t index, Source& source)
+{
     if (index < 0 || index >= m_count) {
         g_RKLastError = RKERR_BITMAP_INDEX;
         return false;
@@ -345,12 +420,11 @@ bool RKBitmapTable::ReadBitmap(std::int32_t index)
         return true;
     if (m_fromBmp) {
         // A .bmp holds one picture: read it whole again into its record.
-        ReadBmp();
+        ReadBmp(source);
         return bitmap.pixels != nullptr;
     }
-    RKBFile own;
-    RKBFile* file = nullptr;
-    if (!OpenFile(own, &file))
+    RKBFile* file = source.File();
+    if (!file)
         return false;
     std::uint32_t position = 0;
     if (m_offsets) {
@@ -363,21 +437,25 @@ bool RKBitmapTable::ReadBitmap(std::int32_t index)
     }
     if (position > 0x7FFFFFFF || file->Seek(static_cast<int>(position), 0) != static_cast<int>(position))
         return false;
-    if (!RKReadBitmapPixels(*file, bitmap, m_version < kRKBitmapFileVersion))
+    if (!ReadPixels(*file, bitmap, PixelBudget(*file)))
         return false;
     g_RKLastError = RKERR_NONE;
-    ApplyMapAndPalette(bitmap);
     return true;
 }
 
 void RKBitmapTable::ReadBmp()
 {
-    RKBFile own;
-    RKBFile* file = nullptr;
-    if (!OpenFile(own, &file))
+    Source source(*this, nullptr);
+    ReadBmp(source);
+}
+
+void RKBitmapTable::ReadBmp(Source& source)
+{
+    RKBFile* file = source.File();
+    if (!file)
         return;
-    if (m_file)
-        m_file->Seek(0, 0);
+    // The reads before may have left a shared file anywhere.
+    file->Seek(0, 0);
     std::uint8_t head[14] = {};
     if (file->Read(head, sizeof head) == 0) {
         g_RKLastError = RKERR_FILE;
@@ -485,5 +563,6 @@ void RKBitmapTable::ReadBmp()
     b.stride = static_cast<std::int16_t>(stride);
     b.pixels = pixels;
     b.remap = ownPalette ? ownPalette->m_colourTable : nullptr;
+    m_pixelBytes = PixelBytes(b);
     g_RKLastError = RKERR_NONE;
 }

@@ -83,23 +83,33 @@ private:
     RKBitmapTable() = default;
     ~RKBitmapTable() override = default;
     void Clear();
-    bool OpenFile(RKBFile& own, RKBFile** file);
+    class Source;
+    void ReadBlockFile(Source& source, bool onDemand);
+    void ReadBmp(Source& source);
+    bool ReadBitmap(std::int32_t index, Source& source);
     void ApplyMapAndPalette(RKBitmap& bitmap);
     void ReadRel(RKBFile& file);
+    // Reads the pixel record at the file position into bitmap, while the
+    // table's pixels stay within budget bytes.
+    bool ReadPixels(RKBFile& file, RKBitmap& bitmap, std::uint64_t budget);
 
     bool m_fromBmp = false;
     // Where the file's offset table begins, for on-demand reads without one.
     std::uint32_t m_offsetTableAt = kRKBitmapOffsetTableAt;
+    // The pixel bytes the bitmaps hold now, kept within what the file could
+    // unpack to.
+    std::uint64_t m_pixelBytes = 0;
     static std::uint32_t s_animFlags;
 };
 
 // Reads one pixel record (u16 width, u16 height, a compressed block) at the
 // file position into bitmap, whose bytesPerPixel is set. The pixels are
-// allocated zero-filled and never written past their size; rows stored
-// without padding are spread to the stride. False when the sizes are
-// refused, memory runs out (the record is zeroed then) or the block does not
-// unpack (the pixels stay zero).
-bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm);
+// allocated only as far as the block can fill them, never more than room
+// bytes, and never written past their size; rows stored without padding are
+// spread to the stride. False, with the record zeroed and no pixels, when
+// the sizes are refused or exceed room, memory runs out, or the block does
+// not unpack to the bitmap's rows.
+bool RKReadBitmapPixels(RKBFile& file, RKBitmap& bitmap, bool oldForm, std::uint64_t room);
 // Each pixel byte of an 8-bit bitmap's area through table; nothing when
 // either is null.
 void RKRemapBitmap(RKBitmap* bitmap, const std::uint8_t* table);

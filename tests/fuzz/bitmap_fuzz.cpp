@@ -13,16 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzzsupport::NamesReady())
         return 0;
     scratch.Write(data, size);
+    // Read whole at creation, then on demand three ways. Each table costs a
+    // registration and its file's openings, so no two share a way of reading.
     for (std::uint32_t flags :
-        {0u, kRKBitmapOnDemand, kRKBitmapOnDemand | kRKBitmapNoOffsets | kRKBitmapApplyMap,
-            kRKBitmapOnDemand | kRKBitmapKeepOpen | kRKBitmapKeepRel,
-            kRKBitmapReadHeader | kRKBitmapNoPalette}) {
+        {kRKBitmapReadHeader, kRKBitmapOnDemand, kRKBitmapOnDemand | kRKBitmapNoOffsets | kRKBitmapApplyMap,
+            kRKBitmapOnDemand | kRKBitmapKeepOpen | kRKBitmapKeepRel | kRKBitmapNoPalette}) {
         RKBitmapTable* table = RKBitmapTable::Load(scratch.Dos().c_str(), flags);
         if (!table)
             continue;
         fuzzsupport::VisitTable(table, -3);
-        table->Unload(-1);
-        fuzzsupport::VisitBitmap(table->Get(0));
+        // Given back and read again; one that did not read would only fail again.
+        if (table->m_count > 0 && table->m_bitmaps[0].pixels) {
+            table->Unload(-1);
+            fuzzsupport::VisitBitmap(table->Get(0));
+        }
         table->Delete();
     }
     return 0;

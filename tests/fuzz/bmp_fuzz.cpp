@@ -20,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         table->ReadBmp();
         fuzzsupport::VisitTable(table, -1);
-        table->Unload(0);
-        fuzzsupport::VisitBitmap(table->Get(0));
+        // Given back and read again; one that did not read would only fail again.
+        if (table->m_count > 0 && table->m_bitmaps[0].pixels) {
+            table->Unload(0);
+            fuzzsupport::VisitBitmap(table->Get(0));
+        }
         table->Delete();
     }
     return 0;

@@ -33,11 +33,19 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // Replaces the input file with these bytes.
+    // Replaces the input file with these bytes. Written over the old ones and
+    // cut to length: emptying the file first makes some file systems give
+    // its blocks back and flush it at every input, milliseconds each.
     void Write(const std::uint8_t* data, std::size_t size) const
     {
-        std::ofstream out(m_host, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        {
+            std::fstream out(m_host, std::ios::binary | std::ios::in | std::ios::out);
+            if (!out.is_open())
+                out.open(m_host, std::ios::binary | std::ios::out);
+            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        }
+        std::error_code ec;
+        std::filesystem::resize_file(m_host, size, ec);
     }
 
     const std::filesystem::path& Folder() const { return m_folder; }

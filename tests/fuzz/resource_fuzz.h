@@ -25,10 +25,21 @@ inline void VisitBitmap(const RKBitmap* b)
     g_resourceSink = sum;
 }
 
+// Asks for indexes firstIndex (below 0: the refused index, the header, every
+// bitmap) up to the one past the end. A table whose header did not read is
+// left there, and a bitmap that did not read in the read of all is not asked
+// for again: either request would only open the file to fail once more.
 inline void VisitTable(RKBitmapTable* table, std::int32_t firstIndex)
 {
-    for (std::int32_t i = firstIndex; i < table->m_count + 1; ++i)
+    bool allTried = false;
+    for (std::int32_t i = firstIndex; i <= table->m_count; ++i) {
+        if (allTried && i < table->m_count && !table->m_bitmaps[i].pixels)
+            continue;
         VisitBitmap(table->Get(i));
+        if (i >= -2 && table->m_count == 0)
+            return;
+        allTried = allTried || i == -1;
+    }
 }
 
 inline bool NamesReady()

@@ -326,11 +326,13 @@ TEST_F(BFileTest, EmptyBlock_WrittenAndReadAsNothing)
     EXPECT_EQ(f.Tell(), 18);
 }
 
+enum class Fill { kRandom, kRuns, kZeros };
+
 struct PackCase {
     const char* name;
     int method;
     std::uint32_t size;
-    bool runs; // long runs instead of random bytes
+    Fill fill;
 };
 
 class BFilePack : public BFileTest, public testing::WithParamInterface<PackCase> { };
@@ -341,7 +343,8 @@ TEST_P(BFilePack, RoundTripsInsideABlock)
     std::mt19937 rng(c.size + static_cast<std::uint32_t>(c.method));
     Bytes data(c.size);
     for (std::uint32_t i = 0; i < c.size; ++i)
-        data[i] = static_cast<std::uint8_t>(c.runs ? (i / 97) * 13 : rng());
+        data[i] = static_cast<std::uint8_t>(
+            c.fill == Fill::kRandom ? rng() : (c.fill == Fill::kRuns ? (i / 97) * 13 : 0));
     {
         RKBFile f;
         ASSERT_TRUE(f.Open(PathOf("p.bin").c_str(), "wb"));
@@ -370,14 +373,17 @@ TEST_P(BFilePack, RoundTripsInsideABlock)
 }
 
 const PackCase kPackCases[] = {
-    {"Stored_1", kRKPackStored, 1, false},
-    {"Stored_5000", kRKPackStored, 5000, false},
-    {"LZ_1", kRKPackLZ, 1, false},
-    {"LZ_2", kRKPackLZ, 2, false},
-    {"LZ_66Random", kRKPackLZ, 66, false},
-    {"LZ_3000Random", kRKPackLZ, 3000, false},
-    {"LZ_3000Runs", kRKPackLZ, 3000, true},
-    {"LZ_200000Runs", kRKPackLZ, 200000, true},
+    {"Stored_1", kRKPackStored, 1, Fill::kRandom},
+    {"Stored_5000", kRKPackStored, 5000, Fill::kRandom},
+    {"LZ_1", kRKPackLZ, 1, Fill::kRandom},
+    {"LZ_2", kRKPackLZ, 2, Fill::kRandom},
+    {"LZ_66Random", kRKPackLZ, 66, Fill::kRandom},
+    {"LZ_3000Random", kRKPackLZ, 3000, Fill::kRandom},
+    {"LZ_3000Runs", kRKPackLZ, 3000, Fill::kRuns},
+    {"LZ_200000Runs", kRKPackLZ, 200000, Fill::kRuns},
+    // Packed as tightly as LZ goes (within a few tenths of a percent of the
+    // most a block may unpack to), so it must still come back whole.
+    {"LZ_200000Zeros", kRKPackLZ, 200000, Fill::kZeros},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BFilePack, testing::ValuesIn(kPackCases),

@@ -1,5 +1,6 @@
 #include "rigkit/bitmap.h"
 
+#include "platform/hostfs.h"
 #include "rigkit/bfile.h"
 #include "rigkit/lasterror.h"
 #include "tests/rigkit/resource_dir.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +328,199 @@ TEST_F(BmpTest, CoreHeader_ThreeByteColours)
     EXPECT_EQ(b->remap[0], 0x001F);
     EXPECT_EQ(b->remap[1], 0x7C00);
     EXPECT_TRUE(t->Delete());
+}
+
+// -- Damaged files cost no more than they hold ------------------------------
+
+// Four times what a file this long could unpack to: the most pixel bytes a
+// table of it may hold.
+std::uint64_t PixelBudget(std::size_t fileBytes)
+{
+    return 4 * RKMostUnpacked(kRKPackLZ, static_cast<std::uint32_t>(fileBytes));
+}
+
+std::uint64_t PixelBytesHeld(const RKBitmapTable& t)
+{
+    std::uint64_t n = 0;
+    for (int i = 0; i < t.m_count; ++i)
+        if (t.m_bitmaps[i].pixels)
+            n += static_cast<std::uint64_t>(t.m_bitmaps[i].stride) * t.m_bitmaps[i].height;
+    return n;
+}
+
+// Files that once made the fuzz targets allocate hundreds of megabytes and
+// take seconds each: counts their header blocks cannot hold (39682 bitmaps
+// in 22 bytes, 65535 in none).
+TEST_F(BitmapTest, DamagedCases_RefusedAsTheFuzzTargetsLoadThem)
+{
+    const std::vector<std::uint32_t> bitmapTarget
+        = {kRKBitmapReadHeader, kRKBitmapOnDemand, kRKBitmapOnDemand | kRKBitmapNoOffsets | kRKBitmapApplyMap,
+            kRKBitmapOnDemand | kRKBitmapKeepOpen | kRKBitmapKeepRel | kRKBitmapNoPalette};
+    const std::vector<std::uint32_t> bmpTarget
+        = {kRKBitmapOnDemand, kRKBitmapOnDemand | kRKBitmapNoPalette | kRKBitmapKeepOpen};
+    struct Case {
+        const char* file;
+        const std::vector<std::uint32_t>& flagSets;
+        bool readBmp; // the .bmp target reads it as a .bmp first
+    };
+    const Case cases[] = {
+        {"bitmap-table-96-bytes.rkb", bitmapTarget, false},
+        {"bitmap-table-98-bytes.rkb", bitmapTarget, false},
+        {"bmp-table-38-bytes.rkb", bmpTarget, true},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> bytes
+            = plat::ReadWholeFile(std::string(CLACKTON_SOURCE_DIR) + "/tests/rigkit/cases/" + c.file);
+        ASSERT_TRUE(bytes) << c.file;
+        m_dir.Write(c.file, *bytes);
+        for (std::uint32_t flags : c.flagSets) {
+            SCOPED_TRACE(std::string(c.file) + " flags " + std::to_string(flags));
+            RKBitmapTable* t = RKBitmapTable::Load(c.file, flags);
+            if (flags & kRKBitmapReadHeader) {
+                EXPECT_EQ(t, nullptr) << "no bitmap: no table";
+                continue;
+            }
+            ASSERT_NE(t, nullptr);
+            if (c.readBmp)
+                t->ReadBmp();
+            for (int i = -3; i <= t->m_count; ++i)
+                EXPECT_EQ(t->Get(i), nullptr) << i;
+            EXPECT_EQ(g_RKLastError, RKERR_FILE);
+            EXPECT_EQ(t->m_count, 0);
+            EXPECT_EQ(t->m_bitmaps, nullptr);
+            EXPECT_TRUE(t->Delete());
+        }
+    }
+}
+
+TEST_F(BitmapTest, CountBeyondItsHeaderBlock_Refused)
+{
+    struct Case {
+        const char* name;
+        const char* tag;
+        writers::ByteWriter header;
+    };
+    // Each header one field short of its count.
+    const Case cases[] = {
+        {"NewFile", "INF:", writers::ByteWriter().U16(1001).U16(2).U16(8).U32(30).U32(30).U16(1).U16(1)},
+        {"OldFile", "BMP:", writers::ByteWriter().U16(1000).U16(3).U32(20).U32(20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writers::BlockFileWriter out;
+        out.Open(HostPath("short.rkb"));
+        out.Leaf(c.tag, c.header);
+        ASSERT_TRUE(out.Close());
+        RKBitmapTable* t = RKBitmapTable::Load("short.rkb", kRKBitmapOnDemand);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Get(0), nullptr);
+        EXPECT_EQ(g_RKLastError, RKERR_FILE);
+        EXPECT_EQ(t->m_count, 0);
+        EXPECT_TRUE(t->Delete());
+        EXPECT_EQ(RKBitmapTable::Load("short.rkb", kRKBitmapReadHeader), nullptr);
+    }
+}
+
+TEST_F(BitmapTest, SizeItsBlockCannotFill_RefusedWithoutPixels)
+{
+    // A 4 x 2 8-bit bitmap whose record then claims more rows than its block.
+    writers::BitmapFile file;
+    file.bytesPerPixel = 1;
+    file.bitmaps = {Numbered(4, 2, 1, 0)};
+    ASSERT_TRUE(writers::WriteBitmapFile(HostPath("good.rkb"), file));
+    const std::string good = m_dir.Read("good.rkb");
+    const std::size_t record = RKLoadU32(reinterpret_cast<const std::uint8_t*>(good.data()) + 14);
+    struct Case {
+        const char* name;
+        std::uint16_t width;
+        std::uint16_t height;
+    };
+    const Case cases[] = {
+        {"SixteenMegabytes", 4000, 4000}, // the most a bitmap may have
+        {"PaddedRowsCutShort", 4, 3},
+        {"UnpaddedRowsCutShort", 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        bytes[record] = static_cast<char>(c.width & 0xFF);
+        bytes[record + 1] = static_cast<char>(c.width >> 8);
+        bytes[record + 2] = static_cast<char>(c.height & 0xFF);
+        bytes[record + 3] = static_cast<char>(c.height >> 8);
+        m_dir.Write("cut.rkb", bytes);
+        for (std::uint32_t flags : {0u, kRKBitmapOnDemand}) {
+            SCOPED_TRACE(flags);
+            RKBitmapTable* t = RKBitmapTable::Load("cut.rkb", flags);
+            const RKBitmap* b = t->Get(0);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->pixels, nullptr);
+            EXPECT_EQ(b->width, 0) << "the record is zeroed";
+            EXPECT_EQ(b->bytesPerPixel, 1);
+            EXPECT_TRUE(t->Delete());
+        }
+    }
+}
+
+TEST_F(BitmapTest, ManyBitmapsOfOneRecord_TableHoldsNoMoreThanItsFileCanUnpack)
+{
+    // 64 offsets to one record of 16 KB of zeros, which packs to about 530
+    // bytes: read for each, they would hold 1 MB from a file of 1 KB.
+    const int count = 64;
+    const std::vector<std::uint8_t> zeros(256 * 64, 0);
+    const std::vector<std::uint8_t> block
+        = writers::CompressedBlockBytes(zeros.data(), zeros.size(), kRKPackLZ);
+    writers::ByteWriter info;
+    info.U16(1001).U16(count).U16(8);
+    const std::uint32_t recordAt = 8 + 6 + 8 * count + 8;
+    for (int i = 0; i < count; ++i)
+        info.U32(recordAt);
+    for (int i = 0; i < count; ++i)
+        info.U16(256).U16(64);
+    writers::BlockFileWriter out;
+    out.Open(HostPath("shared.rkb"));
+    out.Leaf("INF:", info);
+    out.Leaf("BMP:", writers::ByteWriter().U16(256).U16(64).Bytes(block));
+    ASSERT_TRUE(out.Close());
+    const std::size_t fileBytes = m_dir.Read("shared.rkb").size();
+
+    for (std::uint32_t flags : {kRKBitmapOnDemand, kRKBitmapOnDemand | kRKBitmapNoOffsets}) {
+        SCOPED_TRACE(flags);
+        RKBitmapTable* t = RKBitmapTable::Load("shared.rkb", flags);
+        ASSERT_NE(t->Get(0), nullptr);
+        EXPECT_EQ(Rows(*t->Get(0)), zeros);
+        t->Get(-1);
+        EXPECT_LE(PixelBytesHeld(*t), PixelBudget(fileBytes));
+        EXPECT_GT(PixelsPresent(*t), 1);
+        EXPECT_LT(PixelsPresent(*t), count);
+        t->Unload(0);
+        EXPECT_NE(t->Get(t->m_count - 1)->pixels, nullptr) << "what Unload gave back can be read again";
+        EXPECT_LE(PixelBytesHeld(*t), PixelBudget(fileBytes));
+        EXPECT_TRUE(t->Delete());
+    }
+}
+
+TEST_F(BitmapTest, MostCompressibleBitmap_ReadsWhole)
+{
+    // One-pixel rows stored unpadded and packed as far as the packing goes:
+    // the pixels take four times what the block unpacks to, itself about 31
+    // times the file. The bounds on damaged files must leave this alone.
+    writers::BitmapFile file;
+    file.bytesPerPixel = 1;
+    file.unpaddedRows = true;
+    file.bitmaps = {{1, 0x7FFF, std::vector<std::uint8_t>(0x7FFF, 0)}};
+    ASSERT_TRUE(writers::WriteBitmapFile(HostPath("column.rkb"), file));
+    const std::size_t fileBytes = m_dir.Read("column.rkb").size();
+    ASSERT_GT(4u * 0x7FFF, 0.9 * static_cast<double>(PixelBudget(fileBytes))) << "near the bound";
+    for (std::uint32_t flags : {0u, kRKBitmapOnDemand}) {
+        SCOPED_TRACE(flags);
+        RKBitmapTable* t = RKBitmapTable::Load("column.rkb", flags);
+        const RKBitmap* b = t->Get(0);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->pixels, nullptr);
+        EXPECT_EQ(b->stride, 4);
+        EXPECT_EQ(Rows(*b), file.bitmaps[0].pixels);
+        EXPECT_TRUE(t->Delete());
+    }
 }
 
 TEST(BitmapRows, FlipRowsAndRemap)
