@@ -467,6 +467,40 @@ TEST_F(PlayInput, BallInHand_NotMovedOnceTheStrokeWasDelivered)
     m_match->RunFrames(1);
 }
 
+// A press on the lit ball carries it even when the hand is already on its
+// way by the first frame that sees the button down: pressed and moved
+// within one frame, or pressed again at once after a click (the second
+// press of a double click).
+TEST_F(PlayInput, BallInHand_ADragStartedAtOnceCarriesTheBall)
+{
+    g_Match.m_ballInHand = 2;
+    BallState& cue = g_Balls[kCueBall];
+    struct Case {
+        const char* name;
+        bool clickFirst;
+        int x;
+    };
+    for (const Case& c :
+        {Case{"PressAndMoveInOneFrame", false, 470}, Case{"ClickThenPressAndMove", true, 400}}) {
+        SCOPED_TRACE(c.name);
+        MoveOnto(cue);
+        m_match->RunFrames(2);
+        ASSERT_EQ(cue.m_glowOn, 1);
+        if (c.clickFirst)
+            m_match->Click(MouseButton::Left);
+        m_match->Press(MouseButton::Left);
+        m_match->Move(c.x, 158);
+        m_match->RunFrames(2);
+        Vec3 p;
+        ASSERT_TRUE(g_Camera->Unproject(static_cast<float>(c.x), 158.0f, &p));
+        EXPECT_NEAR(cue.m_position.x, p.x, 1e-3f);
+        EXPECT_NEAR(cue.m_position.y, p.y, 1e-3f);
+        EXPECT_EQ(g_CueBallHeld, 1u);
+        m_match->Release(MouseButton::Left);
+        m_match->RunFrames(1);
+    }
+}
+
 TEST_F(PlayInput, TargetPick_AClickNamesTheBallOthersDoNot)
 {
     struct Case {
