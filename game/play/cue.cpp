@@ -73,6 +73,8 @@ constexpr std::int32_t kKeyMinPull = 2;
 // A hand that has not moved forward for this long has stopped: the push
 // that follows is measured afresh.
 constexpr std::uint32_t kStrokeStopMs = 100;
+// What may lie under the mouse when Up or Down start a keyboard stroke.
+constexpr std::uint32_t kKeysPassOver = kHoverCue | kHoverGhostBall | kHoverBallInHand;
 // After a shot the cue aims this far from the ball, the old way.
 constexpr float kReaimDistance = 10.0f;
 
@@ -495,7 +497,9 @@ void HandleCueInput(CueStick* cue)
     const bool down = mayStroke && g_KeyDown && !modifiers;
     const bool up = mayStroke && g_KeyUp && !modifiers;
     const bool wasKeyboard = cue->keyboardStroke != 0;
-    if ((up || down) && !g_MouseLeftDown && hover == 0)
+    // The keys are no mouse's: resting on the cue's or the ghost's picture
+    // (or the ball in hand) does not stop them, only a control does.
+    if ((up || down) && !g_MouseLeftDown && (hover & ~kKeysPassOver) == 0)
         cue->keyboardStroke = 1;
     if (cue->keyboardStroke) {
         if (down)

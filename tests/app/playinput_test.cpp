@@ -802,6 +802,38 @@ TEST_F(PlayInput, Keys_F8EndsTheRackOnlyOutsideNetworkPlayAndPopups)
     g_Match.m_state = 0;
 }
 
+// Up and Down pull the cue with the pointer resting on the ghost ball (or
+// the cue) as anywhere on the table; over a control they do not. Escape
+// puts the cue back.
+TEST_F(PlayInput, Keys_DownPullsTheCueOverTheGhostBallNotOverAControl)
+{
+    struct Case {
+        const char* name;
+        bool overGhost;
+        bool pulls;
+    };
+    for (const Case& c : {Case{"OverTheCameraControl", false, false}, Case{"OverTheGhostBall", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.overGhost)
+            MoveOnto(g_GhostBall);
+        else
+            m_match->Move(770, 540);
+        m_match->RunFrames(2);
+        ASSERT_NE(Screen().m_hover & (c.overGhost ? kHoverGhostBall : kHoverCamera), 0u);
+        m_match->Key(kUsageDown, true);
+        m_match->RunFrames(4);
+        m_match->Key(kUsageDown, false);
+        m_match->RunFrames(1);
+        EXPECT_EQ(g_CueStick->keyboardStroke != 0, c.pulls);
+        EXPECT_EQ(g_CueStick->pull > 0, c.pulls);
+    }
+    Press(*m_match, kUsageEscape);
+    m_match->RunFrames(2);
+    EXPECT_EQ(g_CueStick->keyboardStroke, 0);
+    EXPECT_EQ(g_CueStick->pull, 0);
+    EXPECT_EQ(g_LeaveRequested, 0);
+}
+
 // ---- pictures to look at --------------------------------------------------------
 
 // With CLACKTON_PLAY_PREVIEW set to a folder, writes what the player sees
