@@ -245,7 +245,11 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ReleaseCapture();
         break;
     case WM_LBUTTONDBLCLK:
+        // The second press of a double click holds the button down as any
+        // press does: a quick second press still drags or strokes.
         g_MouseLeftDoubleClick = 1;
+        g_MouseLeftDown = 1;
+        SetCapture(hwnd);
         break;
     case WM_RBUTTONDOWN:
         g_MouseRightDown = 1;

@@ -227,7 +227,11 @@ void GameScreen::UpdateBallInHand()
     const float dx = static_cast<float>(FloatToInt(g_MousePos.x) - FloatToInt(cueBall.m_screenCentre.x));
     const float dy = static_cast<float>(FloatToInt(g_MousePos.y) - FloatToInt(cueBall.m_screenCentre.y));
     const float r = cueBall.m_screenRadius;
-    const bool onBall = (dx / r) * (dx / r) + (dy / r) * (dy / r) <= 1.0f;
+    // A press on the lit ball takes it even when the pointer has left it by
+    // the first frame that sees the button down: the hover word still
+    // holds the ball from the frame before the press.
+    const bool pressedOnBall = g_MouseLeftDown && (m_hover & kHoverBallInHand) != 0;
+    const bool onBall = pressedOnBall || (dx / r) * (dx / r) + (dy / r) * (dy / r) <= 1.0f;
     if (onBall && !g_CueBallHeld) {
         g_CueBallHeld = 1;
         cueBall.m_glowOn = 1;

@@ -70,7 +70,11 @@ constexpr float kMediumHitSq = 0.4f;
 constexpr std::int32_t kArmTravel = 20; // pixels down before the cue follows
 constexpr std::int32_t kKeyStep = 5; // pixels per frame of a held key
 constexpr std::int32_t kKeyMinPull = 2;
-constexpr std::int32_t kSpeedSamples = 100;
+// A hand that has not moved forward for this long has stopped: the push
+// that follows is measured afresh.
+constexpr std::uint32_t kStrokeStopMs = 100;
+// What may lie under the mouse when Up or Down start a keyboard stroke.
+constexpr std::uint32_t kKeysPassOver = kHoverCue | kHoverGhostBall | kHoverBallInHand;
 // After a shot the cue aims this far from the ball, the old way.
 constexpr float kReaimDistance = 10.0f;
 
@@ -101,16 +105,18 @@ struct StrokeInput {
     std::int32_t strokeStartY = 0;
     std::int32_t lastY = 0;
     std::uint32_t lastTime = 0;
-    float samples[kSpeedSamples] = {};
-    std::int32_t count = 0;
-    // The count has wrapped since the samples were last dropped: every
-    // entry of the ring holds a sample.
-    bool wrapped = false;
+    // The forward movement under way: pixels pushed and the game time they
+    // took, so the speed is the push's own whatever the frames' spacing.
+    std::int32_t pushed = 0;
+    std::uint32_t pushTime = 0;
+    std::uint32_t lastPushAt = 0;
+    // The last frame followed a press on the table with the button down.
+    bool pressed = false;
 
-    void DropSamples()
+    void DropPush()
     {
-        count = 0;
-        wrapped = false;
+        pushed = 0;
+        pushTime = 0;
     }
 };
 StrokeInput s_stroke;
@@ -157,18 +163,24 @@ float TipPastness(const CueStick* cue, Vec3 p)
     return Dot3(Sub3(p, cue->tipPos), Sub3(p, cue->buttPos));
 }
 
-// The mean forward speed of the samples stored; false when there are
-// none.
-bool MeanSpeed(float* speed)
+// The push's speed in pixels per ms of game time; false before it has
+// moved in any time.
+bool PushSpeed(float* speed)
 {
-    const std::int32_t n = s_stroke.count == 0 && s_stroke.wrapped ? kSpeedSamples : s_stroke.count;
-    if (n == 0)
+    if (s_stroke.pushed <= 0 || s_stroke.pushTime == 0)
         return false;
-    float sum = 0.0f;
-    for (std::int32_t i = 0; i < n; ++i)
-        sum += s_stroke.samples[i];
-    *speed = -(sum / static_cast<float>(n));
+    *speed = static_cast<float>(s_stroke.pushed) / static_cast<float>(s_stroke.pushTime);
     return true;
+}
+
+// The cue len units behind the ball for the pull (the keys reach back no
+// further than their limit).
+void PlaceCueAtPull(CueStick* cue)
+{
+    float tipBack = kCuePullPerPixel * static_cast<float>(cue->pull) + kCueTipRest;
+    if (cue->keyboardStroke)
+        tipBack = std::min(tipBack, kCueTipKeyboardMax);
+    PlaceCue(cue, tipBack, tipBack + kCueLength);
 }
 
 // Takes the cue's picture off the screen.
@@ -200,14 +212,14 @@ void FinishPendingShot(CueStick* cue)
     cue->shotPending = 0;
 }
 
-// The impact of a stroke by mouse: the stroke's speed from the samples.
-// False (nothing played) while no sample is stored.
+// The impact of a stroke by mouse, at the push's speed. False (nothing
+// played) while the push has taken no time.
 bool PlayStroke(CueStick* cue)
 {
     float speed = 0.0f;
-    if (!MeanSpeed(&speed))
+    if (!PushSpeed(&speed))
         return false;
-    s_stroke.DropSamples();
+    s_stroke.DropPush();
     BallState* ball = StruckBall(cue);
     const Vec3 stroke = SetLength3(Sub3(cue->aimPoint, ball->m_position), speed);
     RecordShot(&stroke, g_TipOffset.x, g_TipOffset.y);
@@ -222,15 +234,15 @@ bool PlayStroke(CueStick* cue)
 }
 
 // The stroke acting on the cue for one frame at mouse (or key) height y:
-// arming, the pull, the speed samples and the impact.
-void FollowStroke(CueStick* cue, std::int32_t y, std::uint32_t hover)
+// arming, the pull, the push's speed and the impact. True when it struck.
+bool FollowStroke(CueStick* cue, std::int32_t y, std::uint32_t hover)
 {
     cue->state = kStrokeIdle;
     if (s_stroke.armY == 0 && hover == 0)
         s_stroke.armY = y;
     if (!s_stroke.engaged) {
         if (y - s_stroke.armY < kArmTravel)
-            return;
+            return false;
         s_stroke.engaged = 1;
         s_stroke.strokeStartY = s_stroke.armY;
         CallClearArrowEffects();
@@ -239,34 +251,39 @@ void FollowStroke(CueStick* cue, std::int32_t y, std::uint32_t hover)
         s_stroke.strokeStartY = y;
 
     cue->pull = y - s_stroke.strokeStartY;
+    const std::uint32_t now = g_LogicClock.m_gameTime;
+    const std::uint32_t elapsed = now - s_stroke.lastTime;
     if (y > s_stroke.lastY) {
         // Pulling back: only the last forward movement counts.
-        s_stroke.DropSamples();
-    } else {
-        const std::uint32_t elapsed = g_LogicClock.m_gameTime - s_stroke.lastTime;
-        if (elapsed != 0) {
-            s_stroke.samples[s_stroke.count]
-                = static_cast<float>(y - s_stroke.lastY) / static_cast<float>(elapsed);
-            s_stroke.count = (s_stroke.count + 1) % kSpeedSamples;
-            if (s_stroke.count == 0)
-                s_stroke.wrapped = true;
-        }
+        s_stroke.DropPush();
+    } else if (elapsed != 0 && y < s_stroke.lastY) {
+        // A rest before the push is no part of it; a stop within it ends it.
+        if (s_stroke.pushed > 0 && now - s_stroke.lastPushAt > kStrokeStopMs)
+            s_stroke.DropPush();
+        s_stroke.pushed += s_stroke.lastY - y;
+        s_stroke.pushTime += elapsed;
+        s_stroke.lastPushAt = now;
+    } else if (elapsed != 0 && s_stroke.pushed > 0) {
+        // A frame without movement inside the push still takes its time.
+        s_stroke.pushTime += elapsed;
     }
-    if (TipPastness(cue, RearSurfacePoint(cue)) < 0.0f)
-        PlayStroke(cue);
+    // The tip where the hand has put it now: the frame that carries it
+    // past the ball strikes, even when the button goes up with it.
+    PlaceCueAtPull(cue);
+    return TipPastness(cue, RearSurfacePoint(cue)) < 0.0f && PlayStroke(cue);
 }
 
 // The mouse is off the table or the stroke may not act: the stroke is
 // forgotten (a keyboard stroke keeps its pull while no key is held).
 void ReleaseStroke(CueStick* cue)
 {
-    const bool anything = s_stroke.count != 0 || s_stroke.wrapped || s_stroke.strokeStartY != 0
-        || cue->pull != 0 || !s_stroke.engaged || s_stroke.armY != 0;
+    const bool anything = s_stroke.pushed != 0 || s_stroke.strokeStartY != 0 || cue->pull != 0
+        || !s_stroke.engaged || s_stroke.armY != 0;
     if (!anything || cue->keyboardStroke)
         return;
     s_stroke.strokeStartY = 0;
     cue->pull = 0;
-    s_stroke.DropSamples();
+    s_stroke.DropPush();
     s_stroke.armY = 0;
     s_stroke.engaged = 1;
     RefreshPocketMarker();
@@ -439,7 +456,7 @@ void CueStick::ResetStroke()
     PlaceCue(this, kCueTipRest, kCueLength);
     s_stroke.strokeStartY = 0;
     pull = 0;
-    s_stroke.DropSamples();
+    s_stroke.DropPush();
     state = kStrokeIdle;
 }
 
@@ -471,10 +488,7 @@ void HandleCueInput(CueStick* cue)
     }
 
     std::int32_t y = cue->keyboardStroke ? s_stroke.lastY : FloatToInt(g_MousePos.y);
-    float tipBack = kCuePullPerPixel * static_cast<float>(cue->pull) + kCueTipRest;
-    if (cue->keyboardStroke)
-        tipBack = std::min(tipBack, kCueTipKeyboardMax);
-    PlaceCue(cue, tipBack, tipBack + kCueLength);
+    PlaceCueAtPull(cue);
 
     // The keys stroke only for the local player on turn, and not with
     // Shift or Control (those keys belong to the controls and the chat).
@@ -483,7 +497,9 @@ void HandleCueInput(CueStick* cue)
     const bool down = mayStroke && g_KeyDown && !modifiers;
     const bool up = mayStroke && g_KeyUp && !modifiers;
     const bool wasKeyboard = cue->keyboardStroke != 0;
-    if ((up || down) && !g_MouseLeftDown && hover == 0)
+    // The keys are no mouse's: resting on the cue's or the ghost's picture
+    // (or the ball in hand) does not stop them, only a control does.
+    if ((up || down) && !g_MouseLeftDown && (hover & ~kKeysPassOver) == 0)
         cue->keyboardStroke = 1;
     if (cue->keyboardStroke) {
         if (down)
@@ -506,10 +522,18 @@ void HandleCueInput(CueStick* cue)
     }
     if (acting && !((hover == 0 || (hover & kHoverStick) != 0) && mayStroke))
         acting = false;
-    if (acting)
-        FollowStroke(cue, y, hover);
-    else
-        ReleaseStroke(cue);
+    bool struck = false;
+    if (acting) {
+        struck = FollowStroke(cue, y, hover);
+    } else {
+        // The button went up since the last frame: the hand moved the cue
+        // to here before letting go, and that last stretch still strikes.
+        if (s_stroke.pressed && mayStroke && !cue->keyboardStroke)
+            struck = FollowStroke(cue, y, hover);
+        if (!struck)
+            ReleaseStroke(cue);
+    }
+    s_stroke.pressed = acting && !struck && g_MouseLeftDown && hover == 0;
 
     DrawCuePicture(cue, hover);
     s_stroke.lastY = y;

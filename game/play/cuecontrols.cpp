@@ -172,7 +172,6 @@ float StickPower(const CueStick* cue)
 void QballHitTest(HotSprite* control, std::uint32_t* hover)
 {
     const bool ctrl = SpinKeysHeld();
-    const bool keys = ctrl && (g_KeyLeft || g_KeyRight || g_KeyUp || g_KeyDown);
     const MousePixel m = Mouse();
     if (control->open) {
         if (InRange(m.x, 680, 815) && InRange(m.y, 0, 125))
@@ -180,10 +179,9 @@ void QballHitTest(HotSprite* control, std::uint32_t* hover)
         // Refreshed wherever the mouse is: letting go of Ctrl ends the
         // keyboard spin and lets the control close.
         SetSpinKeys(ctrl ? 1 : 0);
-    } else if (keys) {
-        SetSpinKeys(1);
-        *hover |= kHoverQball | kHoverPanelArea;
     } else if (InRange(m.x, 745, 815) && InRange(m.y, 0, 65)) {
+        // Ctrl and the arrows move the spin only once the mouse has opened
+        // the control; anywhere else they turn the aim.
         *hover |= kHoverQball | kHoverClosedArea;
     }
 }

@@ -113,17 +113,21 @@ bool InsideButton(const CuesButton& b, MousePoint p)
     return true;
 }
 
-// Turns the aim point about the table's origin and puts it back 100 units
-// from the cue ball at the ball's height.
+// Turns the aim about the cue ball (every step the same turn wherever the
+// ball and the aim lie) and puts it 100 units from the ball at its height.
 void RotateAim(float cosA, float sinA)
 {
     if (!g_CueStick)
         return;
     Vec3& aim = g_CueStick->aimPoint;
-    const float x = aim.x * cosA - aim.y * sinA;
-    const float y = aim.x * sinA + aim.y * cosA;
     const Vec3 ball = g_Balls[0].m_position;
-    const Vec3 n = FastNormalize3({ball.x - x, ball.y - y, ball.z - 1.0f});
+    const float dx = aim.x - ball.x;
+    const float dy = aim.y - ball.y;
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    const float x = dx * cosA - dy * sinA;
+    const float y = dx * sinA + dy * cosA;
+    const Vec3 n = FastNormalize3({-x, -y, ball.z - 1.0f});
     aim = {ball.x - kAimDistance * n.x, ball.y - kAimDistance * n.y, ball.z};
     g_CueStick->state = kStrokeIdle;
     g_ShotGuideDirty = 1;
@@ -316,8 +320,12 @@ bool CuesStep(HotSprite* control, int phase)
     const bool rightKey = g_KeyRight && ctrl;
     const bool shift = (plat::GetKeyState(plat::VK_SHIFT) & 0x8000) != 0;
 
+    // The keys belong to the stick while it is open, and to the spin while
+    // they hold the cue-ball control open.
+    const bool keysTaken
+        = (w & kHoverStick) != 0 || ((w & kHoverQball) != 0 && g_GameScreen && g_GameScreen->m_spinKeys);
     bool keyboard = false;
-    if (w & 0x10) {
+    if (keysTaken) {
         s_cues.keysArmed = 0;
     } else if (s_cues.keysArmed) {
         keyboard = leftKey || rightKey;
@@ -339,7 +347,9 @@ bool CuesStep(HotSprite* control, int phase)
             s_cues.mouseArmed = 1;
         f = control->openFrame;
     } else {
-        s_cues.mouseArmed = 0;
+        // The button seen up over the closed control arms it too: a press
+        // made while it opens turns the aim once it is open.
+        s_cues.mouseArmed = (w & kHoverCues) != 0 && !g_MouseLeftDown ? 1 : 0;
     }
     if (keyboard) {
         coarseLeft = leftKey && shift;

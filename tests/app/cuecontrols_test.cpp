@@ -114,35 +114,56 @@ TEST_F(CueControls, CrosshairDraggedFarRight_StopsAt40AndKeepsTheControlOpen)
     EXPECT_NE(g_TipOffset.x, 0.0f);
 }
 
-// Ctrl and an arrow open the control and move the crosshair 3 pixels per
-// update; with Shift held too nothing happens; letting go of Ctrl closes it.
-TEST_F(CueControls, CtrlArrows_OpenTheControlAndStepThreePixelsShiftBlocks)
+// Once the mouse has opened the control, Ctrl and the arrows move the
+// crosshair 3 pixels per update, and the arrows turn no aim meanwhile; with
+// Shift held too the crosshair stays. Away from the control Ctrl and the
+// arrows leave the spin alone and turn the aim. Ctrl held keeps the control
+// open; let go of, the control closes once the mouse has left it.
+TEST_F(CueControls, CtrlArrows_MoveTheSpinOnlyOverTheOpenControl)
 {
     struct Case {
         const char* name;
+        int x;
+        int y;
         bool shift;
-        bool moves;
+        bool spins;
     };
-    for (const Case& c : {Case{"Ctrl+Down", false, true}, Case{"Ctrl+Shift+Down", true, false}}) {
+    for (const Case& c :
+        {Case{"Ctrl over it", 770, 30, false, true}, Case{"Ctrl+Shift over it", 770, 30, true, false},
+            Case{"Ctrl away from it", 400, 300, false, false}}) {
         SCOPED_TRACE(c.name);
-        m_match->Move(400, 300);
+        const bool over = c.x > 700;
+        m_match->Move(c.x, c.y);
+        m_match->RunFrames(1);
+        if (over) {
+            ASSERT_TRUE(RunUntilOpen(Qball()));
+        }
         m_match->Key(kLeftCtrl, true);
         if (c.shift)
             m_match->Key(kLeftShift, true);
         g_KeyDown = 1;
+        g_KeyLeft = 1;
         m_match->RunFrames(1);
-        RunUntilOpen(Qball());
-        EXPECT_EQ(Qball().open != 0, c.moves);
-        EXPECT_EQ(Screen().m_spinKeys != 0, c.moves);
-        const float y0 = g_SpinCross.large.y;
-        m_match->RunFrames(1);
-        EXPECT_EQ(g_SpinCross.large.y - y0, c.moves ? 3.0f : 0.0f);
-        EXPECT_EQ(g_SpinCross.large.x, 732.0f);
+        EXPECT_EQ(Qball().open != 0, over);
+        EXPECT_EQ(Screen().m_spinKeys != 0, c.spins);
+        const Vec2 cross = g_SpinCross.large;
+        const Vec3 aim = g_CueStick->aimPoint;
+        m_match->RunFrames(2);
+        EXPECT_EQ(g_SpinCross.large.y - cross.y, c.spins ? 6.0f : 0.0f);
+        EXPECT_EQ(g_SpinCross.large.x - cross.x, c.spins ? -6.0f : 0.0f);
         EXPECT_NEAR(g_TipOffset.y, -(g_SpinCross.large.y - 50.0f) / 55.0f, 1e-5f);
+        if (!c.shift) {
+            EXPECT_EQ(g_CueStick->aimPoint.x != aim.x || g_CueStick->aimPoint.y != aim.y, !c.spins);
+        }
         // The keys stroke no cue while Ctrl is held.
         EXPECT_EQ(g_CueStick->keyboardStroke, 0);
 
+        // The pointer may leave while Ctrl holds the spin.
+        m_match->Move(400, 300);
+        m_match->RunFrames(1);
+        EXPECT_EQ(Qball().open != 0, c.spins);
         g_KeyDown = 0;
+        g_KeyLeft = 0;
         m_match->Key(kLeftCtrl, false);
         if (c.shift)
             m_match->Key(kLeftShift, false);

@@ -47,11 +47,20 @@ using testsupport::ScriptedMatch;
 // then put back 100 units from the cue ball at its height.
 Vec3 TurnedAim(Vec3 aim, float c, float s)
 {
-    const float x = aim.x * c - aim.y * s;
-    const float y = aim.x * s + aim.y * c;
     const Vec3 ball = g_Balls[0].m_position;
-    const Vec3 n = FastNormalize3({ball.x - x, ball.y - y, ball.z - 1.0f});
+    const float dx = aim.x - ball.x;
+    const float dy = aim.y - ball.y;
+    const float x = dx * c - dy * s;
+    const float y = dx * s + dy * c;
+    const Vec3 n = FastNormalize3({-x, -y, ball.z - 1.0f});
     return {ball.x - 100.0f * n.x, ball.y - 100.0f * n.y, ball.z};
+}
+
+// The aim's direction from the cue ball, in radians.
+float AimAngle(Vec3 aim)
+{
+    const Vec3 ball = g_Balls[0].m_position;
+    return std::atan2(aim.y - ball.y, aim.x - ball.x);
 }
 
 TEST_F(GameScreenMatch, CameraBottomButton_ClickSelectsTheViewBehindTheCueBall)
@@ -174,6 +183,48 @@ TEST_F(GameScreenMatch, CueRotationFineRight_HeldTurnsTheAimInFineStepsAtMostEve
     const Vec3 ball = g_Balls[0].m_position;
     const Vec3 aim = g_CueStick->aimPoint;
     EXPECT_NEAR(std::hypot(aim.x - ball.x, aim.y - ball.y), 100.0f, 1.0f);
+}
+
+// Half a second on an arrow, pressed as soon as the pointer reaches the
+// closed control (the press lands while it opens): the aim turns about the
+// cue ball by a step every 32 ms once the control is open, wherever the
+// ball lies and whatever the aim was (at first it aims at the table's
+// centre).
+TEST_F(GameScreenMatch, CueRotationArrows_AHalfSecondPressTurnsTheAimAboutTheCueBall)
+{
+    constexpr float kFine = 3.14159265f / 2000.0f;
+    constexpr float kCoarse = 3.14159265f / 80.0f;
+    struct Case {
+        const char* name;
+        int x;
+        Vec3 ball;
+        float step;
+    };
+    const Vec3 start = g_Balls[0].m_position;
+    const Case cases[] = {
+        {"FineLeft", 83, start, -kFine},
+        {"CoarseLeft", 40, start, -kCoarse},
+        {"FineLeftTheBallElsewhere", 83, {30.0f, 15.0f, 1.0f}, -kFine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Balls[0].m_position = c.ball;
+        const Vec3 aim = g_CueStick->aimPoint;
+        m_match->Move(c.x, 540);
+        m_match->RunFrames(1);
+        m_match->Press(MouseButton::Left);
+        m_match->RunFrames(31);
+        m_match->Release(MouseButton::Left);
+        m_match->RunFrames(1);
+        float turned = AimAngle(g_CueStick->aimPoint) - AimAngle(aim);
+        turned = std::remainder(turned, 2.0f * 3.14159265f);
+        const float steps = turned / c.step;
+        EXPECT_GE(steps, 10.0f);
+        EXPECT_LE(steps, 16.5f);
+        EXPECT_NEAR(steps, std::round(steps), 0.05f) << "whole steps about the ball";
+        m_match->Move(400, 300);
+        m_match->RunFrames(10);
+    }
 }
 
 // Each frame that turns the aim turns it by one step of the expected kind.

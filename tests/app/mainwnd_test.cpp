@@ -349,7 +349,7 @@ TEST_P(MainWndButtonTest, BytesFollowButtons)
 INSTANTIATE_TEST_SUITE_P(MainWnd, MainWndButtonTest,
     testing::Values(ButtonCase{"LeftDown_SetsLeftAndCaptures", WM_LBUTTONDOWN, 0, 1, 0, 0, true},
         ButtonCase{"LeftUp_ClearsLeftAndReleases", WM_LBUTTONUP, 1, 0, 1, 1, false},
-        ButtonCase{"LeftDoubleClick_SetsDoubleClickOnly", WM_LBUTTONDBLCLK, 0, 0, 0, 1, false},
+        ButtonCase{"LeftDoubleClick_IsAPressToo", WM_LBUTTONDBLCLK, 0, 1, 0, 1, true},
         ButtonCase{"RightDown_SetsRightAndCaptures", WM_RBUTTONDOWN, 0, 0, 1, 0, true},
         ButtonCase{"RightUp_ClearsRightAndReleases", WM_RBUTTONUP, 1, 1, 0, 1, false},
         ButtonCase{"RightDoubleClick_ChangesNothing", WM_RBUTTONDBLCLK, 0, 0, 0, 0, false},

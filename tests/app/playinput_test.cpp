@@ -4,6 +4,7 @@
 // cue ball in hand, naming the target ball; and the game keyboard.
 #include "game/app/mainwnd.h"
 #include "game/core/balls.h"
+#include "game/core/history.h"
 #include "game/core/inputstate.h"
 #include "game/core/logicclock.h"
 #include "game/core/match.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -465,6 +467,40 @@ TEST_F(PlayInput, BallInHand_NotMovedOnceTheStrokeWasDelivered)
     m_match->RunFrames(1);
 }
 
+// A press on the lit ball carries it even when the hand is already on its
+// way by the first frame that sees the button down: pressed and moved
+// within one frame, or pressed again at once after a click (the second
+// press of a double click).
+TEST_F(PlayInput, BallInHand_ADragStartedAtOnceCarriesTheBall)
+{
+    g_Match.m_ballInHand = 2;
+    BallState& cue = g_Balls[kCueBall];
+    struct Case {
+        const char* name;
+        bool clickFirst;
+        int x;
+    };
+    for (const Case& c :
+        {Case{"PressAndMoveInOneFrame", false, 470}, Case{"ClickThenPressAndMove", true, 400}}) {
+        SCOPED_TRACE(c.name);
+        MoveOnto(cue);
+        m_match->RunFrames(2);
+        ASSERT_EQ(cue.m_glowOn, 1);
+        if (c.clickFirst)
+            m_match->Click(MouseButton::Left);
+        m_match->Press(MouseButton::Left);
+        m_match->Move(c.x, 158);
+        m_match->RunFrames(2);
+        Vec3 p;
+        ASSERT_TRUE(g_Camera->Unproject(static_cast<float>(c.x), 158.0f, &p));
+        EXPECT_NEAR(cue.m_position.x, p.x, 1e-3f);
+        EXPECT_NEAR(cue.m_position.y, p.y, 1e-3f);
+        EXPECT_EQ(g_CueBallHeld, 1u);
+        m_match->Release(MouseButton::Left);
+        m_match->RunFrames(1);
+    }
+}
+
 TEST_F(PlayInput, TargetPick_AClickNamesTheBallOthersDoNot)
 {
     struct Case {
@@ -521,6 +557,95 @@ TEST_F(PlayInput, TargetPick_TabStepsThroughTheBallsOnTheTable)
     m_match->RunFrames(1);
     EXPECT_EQ(g_Match.m_targetBall, 5);
     EXPECT_EQ(g_Match.m_pocketSteps, 0);
+}
+
+// ---- the stroke -------------------------------------------------------------------
+
+// Frame spacings (ms) the loop may fall into, repeated: a steady 60 and 30
+// per second and the uneven frames of a busy machine.
+const std::vector<std::uint32_t> kFrameSpacings[] = {{16}, {33}, {7, 25, 12, 40, 16, 9}};
+
+class Stroke : public PlayInput {
+protected:
+    std::uint32_t NextSpacing(const std::vector<std::uint32_t>& spacing)
+    {
+        return spacing[m_frame++ % spacing.size()];
+    }
+
+    // A player's stroke below the cue ball: press at (400, 200), pull 150
+    // pixels down, rest 300 ms, push 170 pixels up (past the press) in
+    // pushMs and let go with the last movement; the frames fall as the
+    // spacing says. The shot's speed, 0 when none was played.
+    float PlayStroke(std::uint32_t pushMs, const std::vector<std::uint32_t>& spacing)
+    {
+        ShotHistory history;
+        g_ShotHistory = &history;
+        m_frame = 0;
+        m_match->Move(400, 200);
+        m_match->RunFrames(2);
+        m_match->Press(MouseButton::Left);
+        m_match->RunFrames(1, NextSpacing(spacing));
+        for (int y = 215; y <= 350; y += 15) {
+            m_match->Move(400, y);
+            m_match->RunFrames(1, NextSpacing(spacing));
+        }
+        for (std::uint32_t rest = 0; rest < 300;) {
+            const std::uint32_t ms = NextSpacing(spacing);
+            m_match->RunFrames(1, ms);
+            rest += ms;
+        }
+        // The hand at the frame's drawn half (RunFrames draws after ms / 2).
+        const std::uint32_t start = m_match->Now();
+        for (bool last = false; !last;) {
+            const std::uint32_t ms = NextSpacing(spacing);
+            const std::uint32_t t = m_match->Now() + ms / 2 - start;
+            last = t >= pushMs;
+            const float done = last ? 1.0f : static_cast<float>(t) / static_cast<float>(pushMs);
+            m_match->Move(400, 350 - FloatToInt(170.0f * done));
+            if (last)
+                m_match->Release(MouseButton::Left);
+            m_match->RunFrames(1, ms);
+            if (g_CueStick->state == kStrokeShot && !last) {
+                m_match->Release(MouseButton::Left);
+                break;
+            }
+        }
+        const float speed = g_CueStick->state == kStrokeShot && history.m_undoHead
+            ? std::sqrt(LengthSq3(history.m_undoHead->m_stroke))
+            : 0.0f;
+        g_ShotHistory = nullptr;
+        // The cue ball back at rest where it was for the next stroke.
+        g_Balls[kCueBall].m_velocity = {0.0f, 0.0f, 0.0f};
+        g_Balls[kCueBall].m_position = m_cueBallAt;
+        m_match->RunFrames(2);
+        return speed;
+    }
+
+    std::size_t m_frame = 0;
+    Vec3 m_cueBallAt{};
+};
+
+// Equal strokes pushed in 0.1, 0.25 and 0.5 s strike in that order of
+// speed, each at the hand's own speed (170 pixels over the push's time, to
+// within the frame in which the hand stopped), however the frames fall.
+TEST_F(Stroke, SpeedFollowsTheHandHoweverTheFramesFall)
+{
+    OnlyBalls({});
+    m_cueBallAt = g_Balls[kCueBall].m_position;
+    for (const std::vector<std::uint32_t>& spacing : kFrameSpacings) {
+        const std::uint32_t longest = *std::max_element(spacing.begin(), spacing.end());
+        SCOPED_TRACE(testing::Message() << "frames " << spacing.front() << " ms, longest " << longest);
+        float slower = 1e9f;
+        for (std::uint32_t pushMs : {100u, 250u, 500u}) {
+            SCOPED_TRACE(pushMs);
+            const float speed = PlayStroke(pushMs, spacing);
+            const float hand = 170.0f / static_cast<float>(pushMs);
+            EXPECT_GT(speed, 170.0f / static_cast<float>(pushMs + longest));
+            EXPECT_LT(speed, 1.05f * hand);
+            EXPECT_LT(speed, slower);
+            slower = speed;
+        }
+    }
 }
 
 // ---- game keyboard -------------------------------------------------------------
@@ -675,6 +800,38 @@ TEST_F(PlayInput, Keys_F8EndsTheRackOnlyOutsideNetworkPlayAndPopups)
     HandleGameKeyUp(plat::VK_F8);
     EXPECT_EQ(g_Match.m_state, 13);
     g_Match.m_state = 0;
+}
+
+// Up and Down pull the cue with the pointer resting on the ghost ball (or
+// the cue) as anywhere on the table; over a control they do not. Escape
+// puts the cue back.
+TEST_F(PlayInput, Keys_DownPullsTheCueOverTheGhostBallNotOverAControl)
+{
+    struct Case {
+        const char* name;
+        bool overGhost;
+        bool pulls;
+    };
+    for (const Case& c : {Case{"OverTheCameraControl", false, false}, Case{"OverTheGhostBall", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.overGhost)
+            MoveOnto(g_GhostBall);
+        else
+            m_match->Move(770, 540);
+        m_match->RunFrames(2);
+        ASSERT_NE(Screen().m_hover & (c.overGhost ? kHoverGhostBall : kHoverCamera), 0u);
+        m_match->Key(kUsageDown, true);
+        m_match->RunFrames(4);
+        m_match->Key(kUsageDown, false);
+        m_match->RunFrames(1);
+        EXPECT_EQ(g_CueStick->keyboardStroke != 0, c.pulls);
+        EXPECT_EQ(g_CueStick->pull > 0, c.pulls);
+    }
+    Press(*m_match, kUsageEscape);
+    m_match->RunFrames(2);
+    EXPECT_EQ(g_CueStick->keyboardStroke, 0);
+    EXPECT_EQ(g_CueStick->pull, 0);
+    EXPECT_EQ(g_LeaveRequested, 0);
 }
 
 // ---- pictures to look at --------------------------------------------------------

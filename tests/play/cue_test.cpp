@@ -33,6 +33,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -205,9 +206,10 @@ TEST_F(CueStroke, RightClickAimPressPullAndPushThrough_TheBallsRoll)
     EXPECT_EQ(m_cue.shotPending, 1);
     EXPECT_EQ(m_cue.pull, 0);
     const BallState& cueBall = g_Balls[kCueBall];
-    // The mean forward speed in pixels per ms: four frames of 30 pixels and
-    // the frame at rest at the bottom of the pull.
-    EXPECT_NEAR(Speed2(cueBall), 4.0f * 30.0f / kFrameMs / 5.0f, 1e-4f);
+    // The push's speed in pixels per ms: three frames of 30 pixels (the
+    // third carries the tip past the ball); the frame at rest at the bottom
+    // of the pull is no part of it.
+    EXPECT_NEAR(Speed2(cueBall), 3.0f * 30.0f / (3.0f * kFrameMs), 1e-4f);
     const Vec3 aim = Normalize3(Sub3(m_cue.aimPoint, start));
     EXPECT_NEAR(cueBall.m_velocity.x / Speed2(cueBall), aim.x, 1e-4f);
     EXPECT_NEAR(cueBall.m_velocity.y / Speed2(cueBall), aim.y, 1e-4f);
@@ -268,23 +270,90 @@ TEST_F(CueStroke, EqualGameTimes_StoreNoSampleAndTheImpactWaits)
     EXPECT_NEAR(Speed2(g_Balls[kCueBall]), 30.0f / kFrameMs, 1e-5f);
 }
 
-// A slow stroke of exactly as many samples as the ring holds: the count
-// has wrapped to 0 at the impact and the whole ring is the mean.
-TEST_F(CueStroke, ImpactAsTheRingWraps_AveragesTheWholeRing)
+// The speed is the push's distance over the game time it took, however
+// the frames fall: pressed at 300 and pulled to 400, then pushed through
+// (each step a frame: height and ms since the frame before).
+TEST_F(CueStroke, PushSpeed_IsThePushsDistanceOverItsTime)
 {
+    struct Step {
+        float y;
+        std::uint32_t ms;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> push;
+        float speed;
+    };
+    auto still = [](int frames) {
+        return std::vector<Step>(static_cast<std::size_t>(frames), Step{-1.0f, kFrameMs});
+    };
+    auto join = [](std::vector<Step> a, const std::vector<Step>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Step> through = {{370.0f, 16}, {340.0f, 16}, {310.0f, 16}, {280.0f, 16}};
+    const Case cases[] = {
+        {"RestAtTheBottomIsNoPartOfIt", join(still(20), through), 120.0f / 64.0f},
+        // 32 ms without movement inside the push count as its time...
+        {"AHesitationTakesItsTime",
+            join(join({{370.0f, 16}, {340.0f, 16}}, still(2)), {{310.0f, 16}, {280.0f, 16}}), 120.0f / 96.0f},
+        // ... more than 100 ms is a stop: the push after it is measured afresh.
+        {"AStopStartsAFreshPush",
+            join(join({{370.0f, 16}, {340.0f, 16}}, still(7)), {{310.0f, 16}, {280.0f, 16}}), 60.0f / 32.0f},
+        // A steady hand at a pixel per ms whatever the frames' spacing.
+        {"UnevenFrames", {{392.0f, 8}, {352.0f, 40}, {347.0f, 5}, {323.0f, 24}, {283.0f, 40}}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame(300.0f, true);
+        Frame(400.0f, true);
+        float y = 400.0f;
+        for (const Step& step : c.push) {
+            ASSERT_NE(m_cue.state, kStrokeShot);
+            y = step.y < 0.0f ? y : step.y;
+            Frame(y, true, step.ms);
+        }
+        ASSERT_EQ(m_cue.state, kStrokeShot);
+        EXPECT_NEAR(Speed2(g_Balls[kCueBall]), c.speed, 1e-5f);
+        g_Balls[kCueBall].m_velocity = {0.0f, 0.0f, 0.0f};
+        m_cue.state = kStrokeIdle;
+        m_cue.shotPending = 0;
+        Frame(300.0f, false);
+    }
+    // A long slow push: a pixel a frame for a hundred frames.
     Frame(300.0f, true);
     Frame(391.0f, true);
-    ASSERT_EQ(m_cue.pull, 91);
-    int frames = 0;
-    for (float y = 390.0f; y > 250.0f && m_cue.state != kStrokeShot; y -= 1.0f) {
+    for (float y = 390.0f; y > 250.0f && m_cue.state != kStrokeShot; y -= 1.0f)
         Frame(y, true);
-        ++frames;
-    }
     ASSERT_EQ(m_cue.state, kStrokeShot);
-    EXPECT_EQ(frames, 100);
-    const float speed = Speed2(g_Balls[kCueBall]);
-    EXPECT_TRUE(std::isfinite(speed));
-    EXPECT_NEAR(speed, 1.0f / kFrameMs, 1e-6f);
+    EXPECT_NEAR(Speed2(g_Balls[kCueBall]), 1.0f / kFrameMs, 1e-6f);
+}
+
+// The button let go in the frame whose movement carries the tip past the
+// ball still strikes; let go short of the ball, the stroke is forgotten.
+TEST_F(CueStroke, ReleasedWithTheLastMovement_StrikesOnlyPastTheBall)
+{
+    for (const float last : {320.0f, 280.0f}) {
+        SCOPED_TRACE(last);
+        Frame(300.0f, true);
+        Frame(400.0f, true);
+        Frame(360.0f, true);
+        Frame(last, false);
+        const bool past = last < 293.0f; // the tip passes the ball about 7 pixels above the press
+        EXPECT_EQ(m_cue.state == kStrokeShot, past);
+        EXPECT_EQ(m_cue.pull, 0);
+        if (past) {
+            EXPECT_NEAR(Speed2(g_Balls[kCueBall]), 120.0f / 32.0f, 1e-5f);
+        }
+        g_Balls[kCueBall].m_velocity = {0.0f, 0.0f, 0.0f};
+        m_cue.state = kStrokeIdle;
+        m_cue.shotPending = 0;
+        // Idle again: the next press waits for its 20 pixels.
+        Frame(300.0f, true);
+        Frame(310.0f, true);
+        EXPECT_EQ(m_cue.pull, 0);
+        Frame(310.0f, false);
+    }
 }
 
 // A computer player's turn (or the attract demo) is not the mouse's.
