@@ -9,6 +9,7 @@
 #include "game/core/pathtests.h"
 #include "game/core/vecmath.h"
 #include "game/play/hotsprite.h"
+#include "game/play/popuppages.h"
 #include "game/view/ballpass.h"
 #include "game/view/camera.h"
 #include "game/view/textures.h"
@@ -24,6 +25,9 @@ namespace {
 
 using plat::MouseButton;
 
+// Host usage codes of the keys pressed.
+constexpr int kUsageEscape = 41;
+constexpr int kUsageF2 = 59;
 constexpr int kUsageF7 = 64;
 
 // The cloth between the cushion noses of the built table.
@@ -84,65 +88,90 @@ protected:
     }
 
     // Counts the presents, and those that show the table without its balls
-    // (the panels' and pages' own frames are not the match's).
+    // (the frames with a panel or a page up cover the balls).
     void WatchPresents()
     {
         m_presents = m_empty = 0;
         m_match->m_onPresent = [this] {
             ++m_presents;
-            if (!g_PopupOpen && !BallsShown())
+            const bool covered = g_PopupOpen || g_PopupPage != 0 || g_PageSprite;
+            if (!covered && !BallsShown())
                 ++m_empty;
         };
     }
 
     float m_sqrtTable[kSqrtTableSize] = {};
     float m_sinTable[kSinTableSize] = {};
+    void Press(int usage)
+    {
+        m_match->Key(usage, true);
+        m_match->Key(usage, false);
+    }
+
     ShotHistory m_history;
     int m_presents = 0;
     int m_empty = 0;
 };
 
-// Whatever redraws the whole table, the frame it comes in shows the balls
-// on it: no present in between shows the bare table.
+// Whatever redraws the whole table or puts it back from under a panel, the
+// frame it comes in shows the balls on it: no present shows the bare table.
 TEST_F(TableDrawing, EveryPresentShowsTheBalls_ReplayCameraButtonsAndRightClick)
 {
     int counted = 0;
     ASSERT_TRUE(BallsShown(&counted));
     ASSERT_GT(counted, 0) << "balls in view to look at";
 
-    // Clicks on the camera buttons and the table, then the replay (F7).
+    // Clicks on the camera buttons and the table, the leave question
+    // answered No and a page closed (both asked for over the table), and
+    // the replay (F7).
+    enum class Act { kClick, kLeaveQuestion, kPage, kReplay };
     struct Step {
         const char* what;
+        Act act;
         int x, y;
-        int settle; // frames with the pointer there before the click
+        int settle; // frames with the pointer there before the act
         MouseButton button;
         int frames; // frames watched after it
     };
     const Step steps[] = {
-        {"the view behind the cue ball", 770, 580, 2, MouseButton::Left, 3},
-        {"the next preset", 770, 510, 40, MouseButton::Right, 3},
-        {"a right-click aim", 420, 260, 2, MouseButton::Right, 3},
-        {"the instant replay", 400, 300, 2, MouseButton::Left, 60},
+        {"the view behind the cue ball", Act::kClick, 770, 580, 2, MouseButton::Left, 3},
+        {"the next preset", Act::kClick, 770, 510, 40, MouseButton::Right, 3},
+        {"a right-click aim", Act::kClick, 420, 260, 2, MouseButton::Right, 3},
+        {"the leave question", Act::kLeaveQuestion, 400, 300, 2, MouseButton::Left, 3},
+        {"the preferences page", Act::kPage, 400, 300, 2, MouseButton::Left, 3},
+        {"the instant replay", Act::kReplay, 400, 300, 2, MouseButton::Left, 60},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         m_match->Move(step.x, step.y);
         m_match->RunFrames(step.settle);
         WatchPresents();
-        const bool replay = step.frames > 3;
-        if (replay) {
+        switch (step.act) {
+        case Act::kClick:
+            m_match->Click(step.button);
+            break;
+        case Act::kLeaveQuestion:
+            m_match->AnswerPanels({2});
+            Press(kUsageEscape);
+            break;
+        case Act::kPage:
+            Press(kUsageF2);
+            break;
+        case Act::kReplay: {
             // A gentle shot of the cue ball along the table is the last one
             // played.
             const Vec3 stroke{0.05f, 0.0f, 0.0f};
             RecordShot(&stroke, 0.0f, 0.0f);
-            m_match->Key(kUsageF7, true);
-            m_match->Key(kUsageF7, false);
-        } else {
-            m_match->Click(step.button);
+            Press(kUsageF7);
+            break;
+        }
         }
         m_match->RunFrames(1);
-        if (replay) {
+        if (step.act == Act::kReplay) {
             EXPECT_NE(ReplayState(), kReplayIdle) << "the replay started";
+        }
+        if (step.act == Act::kLeaveQuestion) {
+            EXPECT_EQ(m_match->PanelsShown(), 1);
         }
         m_match->RunFrames(step.frames);
         EXPECT_GT(m_presents, 0);
