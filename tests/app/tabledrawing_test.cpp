@@ -218,6 +218,7 @@ TEST_F(TableDrawing, BallsUnderTheControls_TheControlsDrawOverThem)
         b.m_redraw = 1; // moved by hand: its picture is drawn anew
     }
     m_match->RunFrames(3);
+    SaveScreen("balls-under-controls");
 
     for (int k = 0; k < 2; ++k) {
         const HotSprite& c = *unders[k].control;
