@@ -170,12 +170,12 @@ void NewRack()
     if (!fe.IsAutoView()) {
         fe.SelectViewForCueBall(kViewLastPreset);
     } else {
-        // On a preset the background stays: only the balls are drawn anew.
-        fe.RenderBalls();
+        // On a preset the background stays: only the balls are drawn anew,
+        // over it, and the frame's own present shows the whole screen, so
+        // no frame shows the table without its balls.
         fe.CopyTableBufferToBackBuffer();
         fe.InvalidateScreen();
-        fe.PresentFrame(1);
-        fe.InvalidateBallSprites();
+        fe.RenderBalls();
     }
 
     fe.ClearBallTray();

@@ -10,6 +10,7 @@
 #include "game/core/match.h"
 #include "game/core/matchstate.h"
 #include "game/core/netstate.h"
+#include "game/core/pathtests.h"
 #include "game/core/physics.h"
 #include "game/core/poolmatch.h"
 #include "game/core/prefs.h"
@@ -616,6 +617,12 @@ void AimCameraAlongCue(CueStick* cue)
     if (!cue || !g_Camera)
         return;
     const Vec3 p = StruckBall(cue)->m_position;
+    // A point beyond the cushions (a click on a rail or on the floor) keeps
+    // its direction but comes back to where the ball would meet the
+    // cushion, so the camera stays at the table.
+    Vec3 atCushion;
+    if (CushionBetween(p, cue->aimPoint, atCushion))
+        cue->aimPoint = {atCushion.x, atCushion.y, cue->aimPoint.z};
     Vec3 d = Sub3(cue->aimPoint, p);
     const float lengthSq = LengthSq3(d);
     float dist = lengthSq > 0.0f ? std::sqrt(lengthSq) : 1.0f;

@@ -82,7 +82,8 @@ bool RunFrameSteps(FrameSteps steps, bool network)
             RestoreDirtySpans();
             break;
         case kStepRedrawTable:
-            RedrawTable();
+            // The ball pass comes next.
+            RedrawBackground();
             break;
         case kStepRenderBalls:
             RenderBalls();

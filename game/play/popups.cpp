@@ -776,6 +776,11 @@ std::int32_t PopupPanel::RunModal()
         RestoreBackground(m_savedBackground);
     InvalidateBallSprites();
     RestoreDirtySpans();
+    // The restore leaves the bare table; a panel asked for after the
+    // frame's ball pass (the leave question, the help menu's) would have the
+    // frame present it so.
+    if (g_InGame)
+        RenderBalls();
     ResyncLogicClock();
     g_PopupOpen = 0;
     return answer;

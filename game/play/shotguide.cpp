@@ -45,6 +45,9 @@ constexpr float kLineLength = 100.0f;
 // A dot this close (squared) to the ball at a line's end ends the line.
 constexpr float kNearEndSq = 4.0f;
 constexpr std::uint32_t kOtherLineLead = 1000;
+// Longer than any table: a line this long from a ball on the cloth always
+// meets a cushion (the pockets have backs).
+constexpr float kPastAnyCushion = 256.0f;
 
 bool SameXY(Vec3 a, Vec3 b)
 {
@@ -57,6 +60,27 @@ std::int32_t Blend(std::int32_t a, std::int32_t b, float w)
 }
 
 } // namespace
+
+BallState* GhostContact(Vec3 cueBall, Vec3 aimPoint, float reach, Vec3& contact)
+{
+    // The aim point gives only the direction: it may lie anywhere along the
+    // line (10 units out after a shot, on an object ball's centre at a new
+    // rack), and the cue ball runs on past it to the first ball or cushion.
+    Vec3 toward = aimPoint;
+    const Vec2 aim{aimPoint.x - cueBall.x, aimPoint.y - cueBall.y};
+    if (aim.x != 0.0f || aim.y != 0.0f) {
+        const Vec2 far = SetLength2(aim, kPastAnyCushion);
+        toward.x = cueBall.x + far.x;
+        toward.y = cueBall.y + far.y;
+    }
+    BallState* first = FirstBallOnPath(kCueBall, cueBall, toward, 0.0f, contact);
+    // The play mode shortens the help, not the truth: the ghost stands where
+    // the cue ball meets, and only a ball within reach gets its lines.
+    const Vec2 travel{contact.x - cueBall.x, contact.y - cueBall.y};
+    if (std::sqrt(LengthSq2(travel)) > reach)
+        first = nullptr;
+    return first;
+}
 
 const GuidePlayMode& GuidePlayModeOf(std::int32_t mode)
 {
@@ -145,8 +169,8 @@ void GameScreen::UpdateGhostBall()
         const BallState& cueBall = g_Balls[kCueBall];
         g_GhostBall = cueBall;
         Vec3 contact;
-        m_firstBallOnPath = FirstBallOnPath(kCueBall, cueBall.m_position, g_CueStick->aimPoint,
-            CurrentGuidePlayMode().ghostDistance, contact);
+        m_firstBallOnPath = GhostContact(
+            cueBall.m_position, g_CueStick->aimPoint, CurrentGuidePlayMode().lineReach, contact);
         g_GhostBall.m_position = {contact.x, contact.y, 1.0f};
         m_ghostBallSprite.Free();
         ProjectOwnBall(g_GhostBall, *g_Camera);

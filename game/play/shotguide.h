@@ -19,10 +19,11 @@ inline constexpr int kGuideRampSize = 29;
 extern const RgbColour g_GuideRamp[kGuideRampSize];
 
 // The guide by the play-mode preference (GamePlayMode, NetPlayMode in a
-// network game): how far the ghost may stand from the cue ball and how many
-// dots a line gets. A mode outside 0..2 plays as mode 1.
+// network game): how far from the cue ball the struck ball may lie for the
+// guide to draw its lines, and how many dots a line gets. A mode outside
+// 0..2 plays as mode 1.
 struct GuidePlayMode {
-    float ghostDistance;
+    float lineReach;
     std::uint16_t dots;
 };
 const GuidePlayMode& CurrentGuidePlayMode();
@@ -35,6 +36,11 @@ float GhostBallFactor(std::uint32_t t);
 // ms ahead for lines that do not start at the cue ball), and its colour.
 std::uint32_t GuideDotRampIndex(std::uint32_t i, std::uint32_t t);
 RgbColour GuideDotColour(std::uint32_t i, std::uint32_t t);
+
+// Where the cue ball, shot from cueBall toward aimPoint, first touches a
+// ball or, with none in the way, a cushion (contact, z that of the far end);
+// that ball when it lies within reach of the cue ball, else null.
+BallState* GhostContact(Vec3 cueBall, Vec3 aimPoint, float reach, Vec3& contact);
 
 class Camera;
 // A ball record of the play screen's own (the ghost, a carried ball) seen

@@ -88,23 +88,33 @@ void DepthOrder(int (&order)[kBallCount])
     }
 }
 
-void DirtyAndPresent(const BallBox& box)
+// The box is the picture's: the controls over the table see the ball (or
+// its shadow) under them and draw themselves on top again.
+void DirtyAndPresent(const BallBox& box, const Sprite& picture)
 {
     AddDirtySpan(0, box.x0, box.y0, box.x1, box.y1);
-    AddPresentRect(box.x0, box.y0, box.x1, box.y1);
+    AddOwnedPresentRect(&picture, box.x0, box.y0, box.x1, box.y1);
 }
 
 } // namespace
 
-void RedrawTable()
+void RedrawBackground()
 {
     DrawBackground();
     CopyTableBufferToBackBuffer();
     InvalidateScreen();
-    g_PresentFrame(1);
     // Every cached picture belongs to the old background.
     InvalidateBallSprites();
     g_CueSprite.m_valid = 0;
+}
+
+void RedrawTable()
+{
+    RedrawBackground();
+    // Drawn here, the balls are in the frame whenever the redraw comes: a
+    // redraw after the frame's ball pass (a view chosen with the controls)
+    // would otherwise present the table empty.
+    RenderBalls();
 }
 
 void RenderBalls()
@@ -200,9 +210,9 @@ void RenderBalls()
     for (int i : order) {
         const BallState& ball = g_Balls[i];
         if (ball.m_glowOn)
-            DirtyAndPresent(ball.m_glowBox);
-        DirtyAndPresent(ball.m_shadowBox);
-        DirtyAndPresent(ball.m_ballBox);
+            DirtyAndPresent(ball.m_glowBox, g_BallSprites[i]);
+        DirtyAndPresent(ball.m_shadowBox, g_ShadowSprites[i]);
+        DirtyAndPresent(ball.m_ballBox, g_BallSprites[i]);
     }
 
     if (g_Match.m_queryRules)

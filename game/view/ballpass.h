@@ -12,7 +12,13 @@
 class Camera;
 class Sprite;
 
-// Redraws the whole background and presents it.
+// Renders the whole background anew into the table buffer and the back
+// buffer, for the next present to show whole; the balls are left to the
+// ball pass that follows.
+void RedrawBackground();
+// The whole table drawn anew, the background and the balls on it. Nothing
+// is presented: the frame's own present shows the whole screen, so that no
+// frame shows the table without its balls.
 void RedrawTable();
 // Draws the sixteen balls and their shadows into the back buffer.
 void RenderBalls();

@@ -46,8 +46,9 @@ void ShowStoredBackground(std::uint32_t preset, const char* lockFailure)
     }
     const bool read = ReadViewImage(static_cast<int>(preset), pixels);
     g_TableBuffer.Unlock();
+    // The callers draw the balls once the view is complete.
     if (!read)
-        RedrawTable();
+        RedrawBackground();
 }
 
 } // namespace
@@ -101,12 +102,13 @@ void Camera::ChoosePreset(std::uint32_t i)
     ShowStoredBackground(i, LookupText(kTextTableBufferLock));
     CopyTableBufferToBackBuffer();
     InvalidateScreen();
-    g_PresentFrame(1);
     // The balls and the cue are drawn anew for the new view.
     InvalidateBallSprites();
     g_CueSprite.m_valid = 0;
     // A view read from its image still needs its pocket holes and rail mask.
     RebuildOcclusion();
+    // Not presented here: the frame's present shows the view with its balls.
+    RenderBalls();
 }
 
 void Camera::SelectViewForCueBall(std::uint32_t command)
@@ -152,14 +154,14 @@ void Camera::ReturnToNearestView()
     LookAt(m_presetTarget[chosen]);
     ShowStoredBackground(chosen, "Failed to locked TableBuffer!");
     g_AutoView = 1;
-    // With g_AutoView set the ball pass cannot come back here.
-    InvalidateBallSprites();
-    RenderBalls();
     CopyTableBufferToBackBuffer();
     InvalidateScreen();
-    g_PresentFrame(1);
     InvalidateBallSprites();
     RebuildOcclusion();
+    // The ball pass that brought the view here ends at once: this one draws
+    // the balls for the new view (with g_AutoView set it cannot come back),
+    // and the frame's own present shows them.
+    RenderBalls();
     s_playScreen.viewChanged();
     // The time spent changing the view is left out of the game's time.
     if (g_PauseStart != 0) {
@@ -189,7 +191,7 @@ void Camera::PrerenderViews()
             continue;
         m_eye = m_presetEye[i];
         LookAt(m_presetTarget[i]);
-        RedrawTable();
+        RedrawBackground();
         // A table buffer that does not lock gives a null address, and
         // nothing is written.
         WriteViewImage(static_cast<int>(i), g_TableBuffer.Lock());

@@ -141,6 +141,12 @@ void FreePresentSpans()
 
 void AddPresentRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
 {
+    AddOwnedPresentRect(nullptr, x0, y0, x1, y1);
+}
+
+void AddOwnedPresentRect(
+    const Sprite* owner, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
     if (!Recording() || x0 >= plat::kDisplayWidth)
         return;
     x0 = std::max(x0, 0);
@@ -148,7 +154,7 @@ void AddPresentRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int3
     if (x0 > x1)
         return;
     for (std::int32_t y = std::max(y0, 0); y < y1 && y < plat::kDisplayHeight; ++y) {
-        if (!Record(x0, x1, y, nullptr))
+        if (!Record(x0, x1, y, owner))
             return;
     }
 }

@@ -41,6 +41,10 @@ void ChoosePresentRoutine();
 // Records columns x0..x1 (inclusive) of rows y0..y1 - 1 for the next
 // present, clipped to the screen.
 void AddPresentRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+// The same for a picture that owner drew there, so that the controls'
+// overlap tests see it as covering them.
+void AddOwnedPresentRect(
+    const Sprite* owner, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
 // Records columns x0..x1 (inclusive) of one row.
 void AddPresentSpan(std::int32_t x0, std::int32_t x1, std::int32_t row);
 // Records every run of a sprite's frame drawn with its box at (x, y); -1

@@ -431,7 +431,7 @@ constexpr std::uint16_t kDrawn = 0x7FFF;
 std::vector<std::uint16_t> s_backBuffer;
 std::vector<std::uint16_t> s_background;
 int s_restored = 0;
-// Whole-screen presents: the full redraw of the background.
+// Whole-screen presents: the frame after a full redraw of the table.
 int s_redraws = 0;
 
 void BindMemoryViews()
@@ -455,10 +455,11 @@ void DrawMarkOnRow(int row)
 void CountingPresent(std::uint8_t whole)
 {
     EXPECT_EQ(whole, 1);
+    // The redraw presents nothing of its own: the frame that drew the balls
+    // on it shows the whole screen.
     if (g_PresentWholeFrame) {
         g_PresentWholeFrame = 0;
         ++s_redraws;
-        return;
     }
     const std::size_t at = static_cast<std::size_t>(s_presents) * 800;
     if (s_backBuffer[at] == s_background[at])
@@ -556,7 +557,7 @@ TEST_P(GameLoop, RunsUntilTheMatchEnds_ThenTearsItDown)
     EXPECT_EQ(s_presents, c.frames);
     EXPECT_EQ(s_restored, c.frames) << "each frame restores what the one before drew";
     EXPECT_EQ(ballsDrawn.Count(), c.frames);
-    EXPECT_EQ(s_redraws, c.frames > 0 ? 1 : 0) << "only the first frame redraws the whole screen";
+    EXPECT_EQ(s_redraws, c.frames > 0 ? 1 : 0) << "only the first frame shows the whole screen";
     EXPECT_EQ(NetCallsForTest().updateNetGame, c.network ? c.iterations : 0);
     switch (c.end) {
     case LoopEnd::kSetUpEnds:

@@ -147,25 +147,28 @@ protected:
 
 struct ModeCase {
     std::int32_t mode;
-    float ghostX; // the cue ball stands at x -22, the object ball at 8
     bool ballFound;
     int dots;
 };
 
 class GuideModes : public PlayInput, public testing::WithParamInterface<ModeCase> { };
 
-// Aimed straight at a ball 30 units ahead. Mode 2 lets the ghost go 10
-// units out (no ball, one line of 4 dots), mode 1 (and 7, which plays as
-// 1) 25 units with 6 dots; mode 0 reaches the ball: 8 dots to the ghost, 8
-// along the ball's way and, hit full, none for the cue ball's deflection.
-TEST_P(GuideModes, GhostDistanceLinesAndDots)
+// Aimed straight at a ball 30 units ahead (the cue ball stands at x -22,
+// the object ball at 8): in every mode the ghost touches it. The mode sets
+// the lines' reach: mode 2 (10 units) and mode 1 (25; also 7, which plays
+// as 1) draw only the line to the ghost, of 4 and 6 dots; mode 0 reaches the
+// ball: 8 dots to the ghost, 8 along the ball's way and, hit full, none for
+// the cue ball's deflection.
+TEST_P(GuideModes, GhostTouchesTheBallTheModeSetsTheLines)
 {
     const ModeCase& c = GetParam();
     g_Prefs.GamePlayMode = c.mode;
     OnlyBalls({1});
     g_Balls[1].m_position = {8.0f, 0.0f, 1.0f};
     Aim(g_Balls[1].m_position);
-    EXPECT_NEAR(g_GhostBall.m_position.x, c.ghostX, 1e-3f);
+    // The contact is found in steps of 0.05 back along the line.
+    EXPECT_NEAR(g_GhostBall.m_position.x, 6.0f, 0.05f);
+    EXPECT_LE(g_GhostBall.m_position.x, 6.0f);
     EXPECT_NEAR(g_GhostBall.m_position.y, 0.0f, 1e-3f);
     EXPECT_EQ(g_GhostBall.m_position.z, 1.0f);
     EXPECT_EQ(Screen().m_firstBallOnPath, c.ballFound ? &g_Balls[1] : nullptr);
@@ -173,13 +176,83 @@ TEST_P(GuideModes, GhostDistanceLinesAndDots)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayInput, GuideModes,
-    testing::Values(ModeCase{2, -12.0f, false, 4}, ModeCase{1, 3.0f, false, 6}, ModeCase{7, 3.0f, false, 6},
-        ModeCase{-1, 3.0f, false, 6}, ModeCase{0, 6.0f, true, 16}),
+    testing::Values(ModeCase{2, false, 4}, ModeCase{1, false, 6}, ModeCase{7, false, 6},
+        ModeCase{-1, false, 6}, ModeCase{0, true, 16}),
     [](const testing::TestParamInfo<ModeCase>& info) {
         const std::int32_t m = info.param.mode;
         return (m < 0 ? "ModeMinus" + std::to_string(-m) : "Mode" + std::to_string(m)) + "_"
             + std::to_string(info.param.dots) + "Dots";
     });
+
+// The ghost stands where the cue ball meets the ball, however far the ball
+// lies and wherever along the line the aim point is: on the ball's centre
+// (a new rack aims there), 10 units out (every shot leaves the aim so),
+// 10 units out a unit to the side of the ball (a cut), or where a right
+// click on the ball put it. In the new player's mode (1) a ball within 25
+// units gets its lines; the one at 40 gets none, yet its ghost touches it.
+TEST_F(PlayInput, Ghost_TouchesTheBallAt5_20And40UnitsWhereverTheAimPointLies)
+{
+    OnlyBalls({1});
+    BallState& ball = g_Balls[1];
+    const Vec3 cue = g_Balls[kCueBall].m_position;
+    // Up the table and a little across it, clear of the pockets.
+    const Vec3 along = Normalize3({0.96f, 0.28f, 0.0f});
+    const Vec3 side{-along.y, along.x, 0.0f};
+    enum class AimWay { OnTheBall, TenUnitsOut, TenUnitsOutACut, RightClick };
+    for (const float distance : {5.0f, 20.0f, 40.0f}) {
+        ball.m_position = Add3(cue, Scale3(along, distance));
+        for (const AimWay way :
+            {AimWay::OnTheBall, AimWay::TenUnitsOut, AimWay::TenUnitsOutACut, AimWay::RightClick}) {
+            const std::string what = "ball " + std::to_string(distance) + " units off, aim way "
+                + std::to_string(static_cast<int>(way));
+            if (way == AimWay::RightClick) {
+                m_match->RunFrames(1); // the ball pass places the ball on the screen
+                MoveOnto(ball);
+                m_match->RunFrames(1);
+                ASSERT_EQ(Screen().m_hover, 0u) << what;
+                m_match->Click(MouseButton::Right);
+                m_match->RunFrames(1);
+            } else {
+                const Vec3 toward = way == AimWay::OnTheBall
+                    ? ball.m_position
+                    : Add3(cue,
+                        Scale3(
+                            Normalize3(Sub3(
+                                Add3(ball.m_position, way == AimWay::TenUnitsOutACut ? side : Vec3{}), cue)),
+                            10.0f));
+                Aim(toward);
+            }
+            const Vec3 g = g_GhostBall.m_position;
+            const float gap = std::sqrt(LengthSq3(Sub3(g, ball.m_position)));
+            // Found in steps of 0.05 back along the line from the overlap.
+            EXPECT_GE(gap, 2.0f - 1e-4f) << what;
+            EXPECT_LT(gap, 2.05f) << what;
+            // On the aim line, beyond the cue ball: the path's far end is the
+            // cushion trace's, which may stand a trace step (0.1) off the line.
+            const Vec3 aim = Sub3(g_CueStick->aimPoint, cue);
+            const Vec3 toGhost = Sub3(g, cue);
+            EXPECT_GT(Dot3(aim, toGhost), 0.0f) << what;
+            EXPECT_LT(std::fabs(aim.x * toGhost.y - aim.y * toGhost.x) / std::sqrt(LengthSq3(aim)), 0.06f)
+                << what;
+            EXPECT_EQ(Screen().m_firstBallOnPath, distance < 25.0f ? &ball : nullptr) << what;
+        }
+    }
+}
+
+// With no ball in the way the ghost stands against the cushion the cue ball
+// would reach, however near the aim point.
+TEST_F(PlayInput, Ghost_WithNoBallInTheWayStandsAtTheCushion)
+{
+    OnlyBalls({});
+    const Vec3 cue = g_Balls[kCueBall].m_position;
+    Aim({cue.x + 10.0f, cue.y, 1.0f});
+    Vec3 end;
+    ASSERT_TRUE(CushionBetween(cue, {cue.x + 200.0f, cue.y, 1.0f}, end));
+    EXPECT_NEAR(g_GhostBall.m_position.x, end.x, 1e-4f);
+    EXPECT_NEAR(g_GhostBall.m_position.y, end.y, 1e-4f);
+    EXPECT_GT(g_GhostBall.m_position.x, 30.0f);
+    EXPECT_EQ(Screen().m_firstBallOnPath, nullptr);
+}
 
 TEST_F(PlayInput, Guide_CutShotDrawsTheDeflectionAimOnTheCueBallDrawsNothing)
 {
@@ -283,15 +356,15 @@ TEST_F(PlayInput, DragGhost_SetsTheAimEachFrameUnmovedCueDragChangesNothing)
 
 TEST_F(PlayInput, ViewBehindTheCueBall_LooksAtTheGhostNotTheAim)
 {
-    g_Prefs.GamePlayMode = 2;
     OnlyBalls({});
-    Aim({8.0f, 8.0f, 1.0f});
+    Aim({-12.0f, 0.0f, 1.0f});
     const Vec3 cue = g_Balls[kCueBall].m_position;
     const Vec3 ghost = g_GhostBall.m_position;
-    ASSERT_NEAR(std::sqrt(LengthSq3(Sub3(ghost, cue))), 10.0f, 1e-3f);
-    g_Camera->SelectViewForCueBall(kViewBehindCueBall);
     const Vec3 toGhost = Sub3(ghost, cue);
-    const Vec3 v = SetLength3(toGhost, 10.0f / 3.0f + 40.0f);
+    const float distance = std::sqrt(LengthSq3(toGhost));
+    ASSERT_GT(distance, 20.0f) << "the ghost lies well past the aim point";
+    g_Camera->SelectViewForCueBall(kViewBehindCueBall);
+    const Vec3 v = SetLength3(toGhost, distance / 3.0f + 40.0f);
     EXPECT_NEAR(g_Camera->m_eye.x, cue.x - v.x, 1e-3f);
     EXPECT_NEAR(g_Camera->m_eye.y, cue.y - v.y, 1e-3f);
     EXPECT_EQ(g_ShotGuideDirty, 1);

@@ -147,8 +147,8 @@ TEST_F(RackTest, NewRack_FullGame_EveryBallOnItsPlaceInOrder)
 }
 
 // The table view after a rack: every cached picture out of date; a free
-// camera goes to the last preset, a camera on a preset redraws the balls
-// over the background it keeps. The rack clacks.
+// camera goes to the last preset, a camera on a preset keeps its
+// background; either way the balls are drawn once over it. The rack clacks.
 class NewRackView : public RackTest, public testsupport::ConfigDirFixture {
 protected:
     NewRackView()
@@ -184,7 +184,7 @@ TEST_F(NewRackView, FreeCamera_GoesToTheLastPreset)
     EXPECT_EQ(m_camera.m_currentPreset, 5u);
     EXPECT_EQ(g_AutoView, 1);
     EXPECT_EQ(m_camera.m_eye.z, 126.0f);
-    EXPECT_EQ(m_ballsDrawn.Count(), 0);
+    EXPECT_EQ(m_ballsDrawn.Count(), 1);
     EXPECT_EQ(g_CueSprite.m_valid, 0);
     for (int i = 0; i < kBallCount; ++i)
         EXPECT_EQ(g_BallSprites[i].m_valid + g_ShadowSprites[i].m_valid, 0) << i;

@@ -45,6 +45,8 @@ ScriptedMatch* s_match = nullptr;
 // display's, it starts the next frame's present lists afresh.
 void PresentToMemory(std::uint8_t)
 {
+    if (s_match && s_match->m_onPresent)
+        s_match->m_onPresent();
     InitPresentSpans();
     if (s_match)
         s_match->PanelPresent();

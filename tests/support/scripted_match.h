@@ -60,6 +60,8 @@ public:
     // present moves the clock on by 8 ms and calls this (when set), which
     // plays the player's part; without it Escape closes the page.
     std::function<void()> m_onPageFrame;
+    // Called at every present, before the panel or page frames above.
+    std::function<void()> m_onPresent;
 
     GameConfig m_game;
     MemoryScreen m_screen{false};
