@@ -98,6 +98,9 @@ constexpr std::array<KeyInfo, 256> BuildKeyTable()
 constexpr std::array<KeyInfo, 256> kKeyTable = BuildKeyTable();
 
 constexpr int kPauseUsage = 72;
+// Left Control to right GUI; nothing lies above them.
+constexpr int kFirstModifierUsage = 224;
+constexpr int kLastModifierUsage = 231;
 
 int GenericKey(int vk)
 {
@@ -184,6 +187,7 @@ void InputTranslator::Translate(const HostEvent& e, std::vector<TranslatedInput>
     case HostEventType::FocusLost:
         // The host tells us nothing about keys released while another
         // program has the focus, so nothing may stay held.
+        ReleaseHeldKeys(e.time, out);
         ReleaseAll();
         break;
     default:
@@ -280,6 +284,26 @@ void InputTranslator::TranslateKey(const HostEvent& e, std::vector<TranslatedInp
         c.wParam = static_cast<WPARAM>(ch);
         out.push_back(c);
     }
+}
+
+void InputTranslator::ReleaseHeldKeys(std::uint32_t time, std::vector<TranslatedInput>& out)
+{
+    // Modifiers first, so no other release reads as a combination (Alt and
+    // Enter held would switch the display).
+    auto release = [&](int usage) {
+        const int vk = kKeyTable[static_cast<std::size_t>(usage)].vk;
+        if (vk == 0 || !(IsDown(vk) || (usage == kPauseUsage && IsDown(VK_CANCEL))))
+            return;
+        HostEvent up;
+        up.type = HostEventType::Key;
+        up.time = time;
+        up.scancode = usage;
+        TranslateKey(up, out);
+    };
+    for (int usage = kFirstModifierUsage; usage <= kLastModifierUsage; ++usage)
+        release(usage);
+    for (int usage = 0; usage < kFirstModifierUsage; ++usage)
+        release(usage);
 }
 
 void InputTranslator::TranslateText(const HostEvent& e, std::vector<TranslatedInput>& out)

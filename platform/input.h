@@ -55,8 +55,9 @@ class InputTranslator {
 public:
     // Appends the messages for one event to out. Key-down events of
     // Backspace, Tab, Enter and Escape also give their WM_CHAR (8, 9, 13, 27).
-    // FocusLost releases everything held (no messages); the other window
-    // events give nothing here, the window layer answers them itself.
+    // FocusLost releases everything held: each held key gives its key-up,
+    // the buttons go up silently. The other window events give nothing
+    // here, the window layer answers them itself.
     void Translate(const HostEvent& e, std::vector<TranslatedInput>& out);
 
     // Key state by virtual-key code, as the old key-state calls answer:
@@ -76,6 +77,8 @@ private:
     void TranslateButton(const HostEvent& e, std::vector<TranslatedInput>& out);
     void TranslateKey(const HostEvent& e, std::vector<TranslatedInput>& out);
     void TranslateText(const HostEvent& e, std::vector<TranslatedInput>& out);
+    // The key-up of every key held.
+    void ReleaseHeldKeys(std::uint32_t time, std::vector<TranslatedInput>& out);
     // Records a press or release; the generic modifier codes follow their sides.
     void SetKey(int vk, bool down);
     void SetKeyBits(int vk, bool down);

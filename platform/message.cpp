@@ -184,6 +184,18 @@ void AppActivate(bool active)
     }
 }
 
+void RouteInput(const HostEvent& e)
+{
+    std::vector<TranslatedInput> out;
+    S().translator.Translate(e, out);
+    for (const TranslatedInput& in : out) {
+        if (in.isMouse)
+            RouteMouse(in, e.time ? e.time : timeGetTime());
+        else
+            RouteKey(in, e.time ? e.time : timeGetTime());
+    }
+}
+
 void HandleHostEvent(const HostEvent& e)
 {
     State& s = S();
@@ -193,6 +205,9 @@ void HandleHostEvent(const HostEvent& e)
         AppActivate(true);
         return;
     case HostEventType::FocusLost:
+        // The keys still held go up where they went down, before the focus
+        // goes.
+        RouteInput(e);
         AppActivate(false);
         return;
     case HostEventType::Exposed:
@@ -215,24 +230,14 @@ void HandleHostEvent(const HostEvent& e)
         return;
     case HostEventType::Restored:
         if (m && m->iconic) {
-            m->iconic = false;
-            int cw, ch;
-            ClientSize(*m, &cw, &ch);
-            SendMessage(s.main, WM_SIZE, SIZE_RESTORED, MakeLParam(cw, ch));
+            LeaveIconic(s.main);
             InvalidateRect(s.main, nullptr, true);
         }
         return;
     default:
         break;
     }
-    std::vector<TranslatedInput> out;
-    s.translator.Translate(e, out);
-    for (const TranslatedInput& in : out) {
-        if (in.isMouse)
-            RouteMouse(in, e.time ? e.time : timeGetTime());
-        else
-            RouteKey(in, e.time ? e.time : timeGetTime());
-    }
+    RouteInput(e);
 }
 
 void PumpHost()

@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +18,10 @@ namespace {
 
 constexpr const char* kOpener = "xdg-open";
 constexpr const char* kNullDevice = "/dev/null";
+// How long the opener has to report that it found nothing, and how often
+// we look.
+constexpr auto kVerdictWait = std::chrono::milliseconds(1500);
+constexpr auto kVerdictPoll = std::chrono::milliseconds(10);
 
 bool HasDisplay()
 {
@@ -49,8 +54,22 @@ bool OpenWithDesktop(const std::string& hostPath)
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
-    // The opener may run as long as the program it starts; reap it aside so
-    // the game never waits and no zombie is left.
+    // An opener that finds no program for the document says so by ending
+    // at once with a failure; one that keeps running has started it (and
+    // may run as long as that program does).
+    const auto deadline = std::chrono::steady_clock::now() + kVerdictWait;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(kVerdictPoll);
+    }
+    // Reap it aside so the game waits no longer and no zombie is left.
     try {
         std::thread([pid]() {
             int status = 0;

@@ -5,9 +5,10 @@
 
 namespace plat {
 
-// Starts the desktop opener (xdg-open) for a host path, without waiting for
-// it. False, quietly, when no display is there or no opener can be started;
-// what the opener itself makes of the path is not reported.
+// Starts the desktop opener (xdg-open) for a host path. False, quietly,
+// when no display is there, no opener can be started, or the opener ends
+// within a moment with a failure (it found no program for the document);
+// true once it ended well or is still at work after that moment.
 bool OpenWithDesktop(const std::string& hostPath);
 
 } // namespace plat

@@ -555,12 +555,9 @@ bool ShowWindow(HWND hwnd, int cmd)
         w->visible = true;
         if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) {
             if (w->iconic) {
-                w->iconic = false;
                 if (isMain)
                     host::Restore();
-                int cw, ch;
-                ClientSize(*w, &cw, &ch);
-                SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MakeLParam(cw, ch));
+                LeaveIconic(hwnd);
             }
             if (w->zoomed) {
                 w->zoomed = false;
@@ -661,6 +658,26 @@ bool SetNormalRect(HWND hwnd, const Rect& r)
         MoveWindow(hwnd, r.left, r.top, r.Width(), r.Height(), true);
     return true;
 }
+
+namespace winstate {
+
+void LeaveIconic(HWND hwnd)
+{
+    State& s = S();
+    Window* w = W(hwnd);
+    if (!w || !w->iconic)
+        return;
+    w->iconic = false;
+    int cw, ch;
+    ClientSize(*w, &cw, &ch);
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MakeLParam(cw, ch));
+    // An active window activated while minimised took no keyboard focus;
+    // shown again, it takes it, or every key would go nowhere.
+    if (W(hwnd) && s.appActive && s.active == hwnd && !s.focus)
+        SetFocus(hwnd);
+}
+
+} // namespace winstate
 
 // ---- activation, focus, capture ------------------------------------------
 

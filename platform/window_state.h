@@ -219,5 +219,7 @@ inline void SendSizeIfChanged(Window& w, WPARAM kind)
 
 // Routing and queue helpers (message.cpp) that window.cpp needs.
 void Enqueue(const Msg& m);
+// A minimised window shown again (window.cpp), by the program or by the host.
+void LeaveIconic(HWND hwnd);
 
 } // namespace plat::winstate

@@ -1,10 +1,13 @@
 #include "game/core/util.h"
 
 #include "game/core/frontend.h"
+#include "game/core/match.h"
+#include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/shell.h"
 #include "rigkit/rkstring.h"
 #include "rigkit/text.h"
+#include "rigkit/window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,8 @@ std::uint32_t g_RandomSeed = 0;
 namespace {
 
 constexpr std::uint32_t kWindowTitleText = 10000;
+// No program opens a document.
+constexpr std::uint32_t kTextNoOpener = 6044;
 constexpr std::size_t kTitleBufferSize = 256;
 constexpr std::size_t kVersionBufferSize = 64;
 
@@ -146,13 +151,21 @@ const char* GetBuildString()
 
 bool OpenWithShell(const char* path)
 {
+    const std::string host = path != nullptr && *path != '\0' ? plat::ToHostPath(path) : std::string();
+    if (host.empty() || !plat::OpenWithDesktop(host)) {
+        // Nothing came up: the player hears why, and the game stays where
+        // it is.
+        const char* text = LookupText(kTextNoOpener);
+        if (text == nullptr)
+            return false;
+        if (g_InGame)
+            g_FrontEnd.ShowMessagePopup(text, nullptr);
+        else
+            plat::MessageBox(g_RKMainWindow, text, GetWindowTitle(), plat::MB_OK);
+        return false;
+    }
     g_FrontEnd.MinimiseMainWindow();
-    if (path == nullptr || *path == '\0')
-        return false;
-    const std::string host = plat::ToHostPath(path);
-    if (host.empty())
-        return false;
-    return plat::OpenWithDesktop(host);
+    return true;
 }
 
 void TrimSpaces(char* text)

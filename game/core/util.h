@@ -31,8 +31,10 @@ const char* GetVersionString();
 // "v" and the first five characters of the build text ("v1.0.1").
 const char* GetBuildString();
 
-// Minimises the main window and opens the document (a game path) with the
-// desktop's program for it. False when no opener could be started.
+// Opens the document (a game path) with the desktop's program for it and
+// minimises the main window out of its way. When nothing opens it the
+// window stays and the player is told so (a panel during a match, else a
+// message box); false then.
 bool OpenWithShell(const char* path);
 
 // Removes trailing, then leading, blanks (0x20 only; tabs stay) in place.

@@ -104,11 +104,13 @@ void MoveMainWindow(std::uint32_t style, bool menu)
     plat::UpdateWindow(main);
 }
 
+// The preference stays the player's choice, which only the mode switch
+// changes: the shutdown (and an error box) leave full screen before the
+// display goes, and its mode then is no choice at all.
 void DeleteDisplay()
 {
     if (!g_DDDisplay)
         return;
-    g_Prefs.Fullscreen = g_IsWindowed ? 0 : 1;
     UnbindSurfaceViews();
     delete g_DDDisplay;
     g_DDDisplay = nullptr;

@@ -13,6 +13,7 @@
 #include "game/play/cue.h"
 #include "game/play/cuecontrols.h"
 #include "game/play/gamescreen.h"
+#include "game/play/popuppages.h"
 #include "game/play/popups.h"
 #include "game/play/sidecontrols.h"
 #include "game/view/camera.h"
@@ -57,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        // A page chain a test left open ends with the match.
+        g_PopupPage = 0;
         m_match.reset();
         g_SoundManager = nullptr;
         ClearKeys();

@@ -422,12 +422,14 @@ INSTANTIATE_TEST_SUITE_P(MainWnd, MainWndCharTest,
 
 // ---- documents ----------------------------------------------------------------
 
-// A document opens in the desktop's program with the game's window out of
-// its way, even when there is nothing to open.
-TEST_F(MainWndTest, OpeningADocument_MinimisesTheMainWindow)
+// A document that opened in the desktop's program has the game's window
+// out of its way; one that did not leaves the window as it was.
+TEST_F(MainWndTest, OpeningADocument_MinimisesOnlyForWhatOpened)
 {
-    ASSERT_FALSE(IsIconic(m_main));
+    InstallFrontEnd();
     EXPECT_FALSE(OpenWithShell(""));
+    EXPECT_FALSE(IsIconic(m_main));
+    g_FrontEnd.MinimiseMainWindow();
     EXPECT_TRUE(IsIconic(m_main));
 }
 

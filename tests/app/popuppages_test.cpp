@@ -29,14 +29,6 @@ protected:
         GameScreenMatch::SetUp();
         g_Disconnect = kDefaultDisconnect;
     }
-    void TearDown() override
-    {
-        if (m_match)
-            m_match->m_onPageFrame = nullptr;
-        g_PopupPage = 0;
-        g_LeaveRequested = 0;
-        GameScreenMatch::TearDown();
-    }
 
     // Runs page with one script step per page frame; once the steps are
     // used up Escape closes every page. Records the page of each frame.

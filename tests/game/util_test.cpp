@@ -2,9 +2,13 @@
 // handing a document to the desktop.
 #include "game/core/util.h"
 
+#include "game/core/frontend.h"
+#include "game/core/match.h"
+#include "platform/msgbox.h"
 #include "platform/path.h"
 #include "rigkit/names.h"
 #include "rigkit/text.h"
+#include "tests/support/fake_frontend.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -180,14 +185,41 @@ INSTANTIATE_TEST_SUITE_P(Util, UtilTextMatchesFormatTest,
         FormatCase{"NullText_Refused", nullptr, "%s", false}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
-// A stand-in desktop opener that writes down the arguments it was given.
+// A stand-in desktop opener that writes down the arguments it was given,
+// then does what the test asks; the game's front end and message boxes
+// record what the player meets.
 class UtilOpenWithShellTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(RKNameTable::Init(10, 256, 16));
+        // Text 6044: nothing opens the document.
+        std::string texts;
+        for (int i = 0; i < 44; ++i)
+            texts += "-\r";
+        texts += std::string(kNoOpenerText) + "\r";
+        ASSERT_NE(RKText::LoadBytes(
+                      6000, "C:\\lang\\misc.rkt", texts.data(), static_cast<std::uint32_t>(texts.size()), 0),
+            nullptr);
+        m_front = &testsupport::InstallFakeFrontEnd();
+        g_FrontEnd.MinimiseMainWindow = [] { ++s_minimised; };
+        s_minimised = 0;
+        plat::ResetMessageBoxesForTest();
+        WriteOpener("exit 0");
+    }
+    void TearDown() override
+    {
+        g_InGame = false;
+        testsupport::RemoveFakeFrontEnd();
+        plat::ResetMessageBoxesForTest();
+        while (RKText::Release(6000)) { }
+        RKNameTable::Shutdown();
+    }
+    void WriteOpener(const std::string& then)
+    {
         m_dir.Write("bin/xdg-open",
             "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + m_dir.File("args.tmp") + "\"\n/bin/mv \""
-                + m_dir.File("args.tmp") + "\" \"" + m_dir.File("args") + "\"\n");
+                + m_dir.File("args.tmp") + "\" \"" + m_dir.File("args") + "\"\n" + then + "\n");
         std::filesystem::permissions(m_dir.File("bin/xdg-open"), std::filesystem::perms::owner_all);
     }
     // The opener runs on its own; give it a moment to write.
@@ -198,10 +230,15 @@ protected:
         return std::filesystem::exists(m_dir.File("args")) ? m_dir.Read("args") : std::string();
     }
 
+    static constexpr const char* kNoOpenerText = "Nothing here opens the rules.";
+    static int s_minimised;
+    testsupport::FakeFrontEnd* m_front = nullptr;
     testsupport::TempDir m_dir;
     testsupport::ScopedEnv m_path{"PATH", m_dir.File("bin")};
     testsupport::ScopedEnv m_display{"DISPLAY", ":77"};
 };
+
+int UtilOpenWithShellTest::s_minimised = 0;
 
 TEST_F(UtilOpenWithShellTest, Document_HandedOverAsOneHostArgument)
 {
@@ -211,23 +248,67 @@ TEST_F(UtilOpenWithShellTest, Document_HandedOverAsOneHostArgument)
     EXPECT_EQ(WaitForArgs(), "1\n" + m_dir.File("Read Me; rm -rf $HOME.txt") + "\n");
 }
 
-TEST_F(UtilOpenWithShellTest, NoDisplay_QuietFalse)
+// The window goes out of the way only of a program that opened; when
+// nothing opens, it stays and the player is told, over the table during a
+// match and in a message box elsewhere.
+struct OpenCase {
+    const char* name;
+    const char* opener; // what the stand-in opener does after noting its arguments
+    const char* path; // null: where the stand-in finds its program (PATH)
+    const char* display;
+    bool opened;
+};
+
+class UtilOpenCaseTest : public UtilOpenWithShellTest, public testing::WithParamInterface<OpenCase> { };
+
+TEST_P(UtilOpenCaseTest, MinimisesOnlyWhenOpenedElseSaysSo)
 {
-    testsupport::ScopedEnv noX("DISPLAY", "");
-    testsupport::ScopedEnv noWayland("WAYLAND_DISPLAY", "");
-    EXPECT_FALSE(OpenWithShell(plat::ToDosPath(m_dir.File("doc.txt")).c_str()));
+    const OpenCase& c = GetParam();
+    WriteOpener(c.opener);
+    testsupport::ScopedEnv path("PATH", c.path ? m_dir.File(c.path) : m_dir.File("bin"));
+    testsupport::ScopedEnv display("DISPLAY", c.display);
+    testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", "");
+    m_dir.Write("doc.txt", "rules");
+    const std::string doc = plat::ToDosPath(m_dir.File("doc.txt"));
+    // What the player is told differs in and out of a match.
+    const std::vector<bool> places = c.opened ? std::vector<bool>{true} : std::vector<bool>{false, true};
+    for (bool inGame : places) {
+        SCOPED_TRACE(inGame ? "in a match" : "outside a match");
+        g_InGame = inGame;
+        s_minimised = 0;
+        m_front->popups = 0;
+        plat::ResetMessageBoxesForTest();
+        EXPECT_EQ(OpenWithShell(doc.c_str()), c.opened);
+        EXPECT_EQ(s_minimised, c.opened ? 1 : 0);
+        const int told = c.opened ? 0 : 1;
+        EXPECT_EQ(m_front->popups, inGame ? told : 0);
+        const auto boxes = plat::MessageBoxRecords();
+        ASSERT_EQ(static_cast<int>(boxes.size()), inGame ? 0 : told);
+        if (!inGame && told) {
+            EXPECT_EQ(boxes[0].text, kNoOpenerText);
+        }
+        if (inGame && told) {
+            EXPECT_EQ(m_front->lastPopupText, kNoOpenerText);
+        }
+    }
 }
 
-TEST_F(UtilOpenWithShellTest, NoOpener_QuietFalse)
-{
-    testsupport::ScopedEnv emptyPath("PATH", m_dir.File("nothing-here"));
-    EXPECT_FALSE(OpenWithShell(plat::ToDosPath(m_dir.File("doc.txt")).c_str()));
-}
+INSTANTIATE_TEST_SUITE_P(Util, UtilOpenCaseTest,
+    testing::Values(OpenCase{"OpenerEndsWell_Opened", "exit 0", nullptr, ":77", true},
+        // A generic desktop runs the viewer in the opener's place until it
+        // is closed.
+        OpenCase{"OpenerStillAtWork_Opened", "exec /bin/sleep 3", nullptr, ":77", true},
+        OpenCase{"OpenerFindsNoProgram_Told", "exit 3", nullptr, ":77", false},
+        OpenCase{"NoOpener_Told", "exit 0", "nothing-here", ":77", false},
+        OpenCase{"NoDisplay_Told", "exit 0", nullptr, "", false}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
-TEST_F(UtilOpenWithShellTest, NullOrEmpty_False)
+TEST_F(UtilOpenWithShellTest, NullOrEmpty_FalseAndTold)
 {
     EXPECT_FALSE(OpenWithShell(nullptr));
     EXPECT_FALSE(OpenWithShell(""));
+    EXPECT_EQ(s_minimised, 0);
+    EXPECT_EQ(plat::MessageBoxRecords().size(), 2u);
 }
 
 } // namespace

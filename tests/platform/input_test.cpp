@@ -449,18 +449,29 @@ TEST_F(InputTranslatorTest, MouseButtonCodes_AnswerKeyStateCalls)
     EXPECT_GE(m_in.GetKeyState(VK_LBUTTON), 0);
 }
 
-TEST_F(InputTranslatorTest, FocusLost_ReleasesEverythingSilently)
+TEST_F(InputTranslatorTest, FocusLost_EveryHeldKeyGoesUpModifiersFirstButtonsSilently)
 {
     Key(kUsageCapsLock, true);
-    Key(kUsageLShift, true);
     Key(kUsageA, true);
+    Key(kUsageLShift, true);
     Send(ButtonEvent(MouseButton::Left, true, 5, 5, 100));
     Send(ButtonEvent(MouseButton::Left, false, 5, 5, 110));
     Send(ButtonEvent(MouseButton::Right, true, 5, 5, 120));
 
     HostEvent lost;
     lost.type = HostEventType::FocusLost;
-    EXPECT_TRUE(Send(lost).empty());
+    const std::vector<TranslatedInput> ups = Send(lost);
+    ASSERT_EQ(ups.size(), 3u);
+    // Shift first: what it was held with must not read as Shift+A.
+    EXPECT_EQ(ups[0].wParam, static_cast<WPARAM>(VK_SHIFT));
+    EXPECT_EQ(ups[1].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(ups[2].wParam, static_cast<WPARAM>(VK_CAPITAL));
+    for (const TranslatedInput& up : ups) {
+        EXPECT_EQ(up.message, WM_KEYUP);
+        EXPECT_FALSE(up.isMouse);
+        EXPECT_EQ(static_cast<std::uint32_t>(up.lParam) & (KF_UP_BIT | KF_PREVSTATE_BIT),
+            KF_UP_BIT | KF_PREVSTATE_BIT);
+    }
 
     EXPECT_EQ(m_in.MouseKeyFlags(), 0u);
     EXPECT_GE(m_in.GetKeyState(VK_SHIFT), 0);
@@ -471,6 +482,32 @@ TEST_F(InputTranslatorTest, FocusLost_ReleasesEverythingSilently)
     // Nothing counts as held any more, and no click is waiting for its pair.
     EXPECT_EQ(Key(kUsageA, true)[0].lParam & KF_PREVSTATE_BIT, 0);
     EXPECT_EQ(Send(ButtonEvent(MouseButton::Left, true, 5, 5, 200))[0].message, WM_LBUTTONDOWN);
+}
+
+// Alt and Enter held as the focus goes: Alt goes up first, so the Enter
+// that follows is a plain one and switches nothing; the break key held goes
+// up as the break key.
+TEST_F(InputTranslatorTest, FocusLost_AltGoesUpBeforeWhatItWasHeldWith)
+{
+    Key(kUsageReturn, true);
+    Key(kUsageLAlt, true);
+    HostEvent lost;
+    lost.type = HostEventType::FocusLost;
+    std::vector<TranslatedInput> ups = Send(lost);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].message, WM_SYSKEYUP);
+    EXPECT_EQ(ups[0].wParam, static_cast<WPARAM>(VK_MENU));
+    EXPECT_EQ(ups[1].message, WM_KEYUP);
+    EXPECT_EQ(ups[1].wParam, static_cast<WPARAM>(VK_RETURN));
+
+    Key(kUsageLCtrl, true);
+    Key(kUsagePause, true);
+    ups = Send(lost);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].wParam, static_cast<WPARAM>(VK_CONTROL));
+    EXPECT_EQ(ups[1].wParam, static_cast<WPARAM>(VK_CANCEL));
+    EXPECT_GE(m_in.GetKeyState(VK_CANCEL), 0);
+    EXPECT_TRUE(Send(lost).empty()) << "nothing is left to release";
 }
 
 TEST_F(InputTranslatorTest, ReleaseAll_SameAsFocusLoss)

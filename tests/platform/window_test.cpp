@@ -513,6 +513,58 @@ TEST_F(WindowTest, HostFocusLostAndGained_ActivateAppAndActiveWindowComeBack)
     EXPECT_NE(LoWord(activate[0].wParam), WA_INACTIVE);
 }
 
+// A key held as the program loses the focus goes up at the window that had
+// it; a window minimised and shown again takes the keys again, whether the
+// focus comes back before or after it is shown, or the program minimised
+// and restored it itself.
+struct RestoreFocusCase {
+    const char* name;
+    bool byTheProgram;
+    std::vector<HostEventType> back;
+};
+
+class WindowRestoreFocusTest : public WindowTest, public ::testing::WithParamInterface<RestoreFocusCase> { };
+
+TEST_P(WindowRestoreFocusTest, KeysGoToTheWindowAgain)
+{
+    const RestoreFocusCase& c = GetParam();
+    HWND main = Main();
+    Pump();
+    ASSERT_EQ(GetFocus(), main);
+    Feed({KeyEvent(kUsageA, true)});
+    if (c.byTheProgram)
+        ShowWindow(main, SW_MINIMIZE);
+    std::vector<Msg> away
+        = Only(Feed({WindowEvent(HostEventType::FocusLost), WindowEvent(HostEventType::Minimized)}),
+            {WM_KEYUP, WM_SYSKEYUP});
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_EQ(away[0].hwnd, main);
+    EXPECT_EQ(away[0].message, WM_KEYUP);
+    EXPECT_EQ(away[0].wParam, static_cast<WPARAM>('A'));
+    ASSERT_TRUE(IsIconic(main));
+
+    for (HostEventType type : c.back)
+        Feed({WindowEvent(type)});
+    if (c.byTheProgram)
+        ShowWindow(main, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(main));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), main);
+    std::vector<Msg> keys = Only(
+        Feed({KeyEvent(kUsageA, true), KeyEvent(kUsageA, false)}), {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].message, WM_KEYDOWN);
+    EXPECT_EQ(keys[0].hwnd, main);
+    EXPECT_EQ(keys[1].message, WM_KEYUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowRestoreFocusTest,
+    ::testing::Values(
+        RestoreFocusCase{"FocusBeforeShown", false, {HostEventType::FocusGained, HostEventType::Restored}},
+        RestoreFocusCase{"ShownBeforeFocus", false, {HostEventType::Restored, HostEventType::FocusGained}},
+        RestoreFocusCase{"ProgramRestoresAfterFocus", true, {HostEventType::FocusGained}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowTest, HostClose_PostsCloseAndDefaultDestroysMain)
 {
     HWND main = Main();

@@ -6,10 +6,12 @@
 #include "game/app/match.h"
 #include "game/core/catalogue.h"
 #include "game/core/history.h"
+#include "game/core/prefs.h"
 #include "game/core/soundmgr.h"
 #include "game/core/startup.h"
 #include "game/shell/shell.h"
 #include "game/view/camera.h"
+#include "game/view/display.h"
 #include "platform/input.h"
 #include "platform/instance.h"
 #include "platform/msgbox.h"
@@ -400,6 +402,54 @@ INSTANTIATE_TEST_SUITE_P(Volumes, StartupDamagedData,
         DamagedDataCase{"CommonCutShort_No_EndsWithOne", "common.rkv", true, plat::IDNO, "damaged", 1},
         DamagedDataCase{"CommonMissing_No_EndsWithOne", "common.rkv", false, plat::IDNO, "missing", 1}),
     [](const ::testing::TestParamInfo<DamagedDataCase>& info) { return info.param.name; });
+
+// The display the player chose is what the settings keep, however the run
+// ends: the window closed during the match (the shutdown leaves full screen
+// before the match is torn down) or the match left for the menu first. The
+// choice is the stored one or one made during the match (the preferences
+// page's display switch, then its Save).
+struct KeptModeCase {
+    const char* name;
+    const char* stored;
+    bool switchInMatch;
+    bool closeInMatch; // else the match is left for the menu and the program quits from there
+    const char* kept;
+};
+
+class StartupKeepsFullscreen : public StartupTest, public ::testing::WithParamInterface<KeptModeCase> { };
+
+TEST_P(StartupKeepsFullscreen, ChosenDisplayStored)
+{
+    const KeptModeCase c = GetParam();
+    SetValue(kPrefsKey, "UseDirectDraw", "1");
+    SetValue(kPrefsKey, "Fullscreen", c.stored);
+    EXPECT_EXIT(
+        {
+            PrepareChild();
+            SetStartGameHookForTest([c] {
+                if (c.switchInMatch) {
+                    SwitchDisplayMode();
+                    SaveOptions(g_Prefs);
+                }
+                if (c.closeInMatch)
+                    plat::PostMessage(g_RKMainWindow, plat::WM_CLOSE, 0, 0); // the question is answered yes
+                else
+                    g_AppState = kAppStateMainMenu;
+            });
+            RunProgram(RecordPath());
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(ReadRecord().Has("~SoundManager")) << "shutdown ran";
+    EXPECT_EQ(StoredValue("Fullscreen"), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StartupKeepsFullscreen,
+    ::testing::Values(KeptModeCase{"FullScreen_ClosedInMatch", "1", false, true, "1"},
+        KeptModeCase{"FullScreen_LeftForTheMenu", "1", false, false, "1"},
+        KeptModeCase{"WindowSwitchedToFullScreen_ClosedInMatch", "0", true, true, "1"},
+        KeptModeCase{"FullScreenSwitchedToWindow_ClosedInMatch", "1", true, true, "0"},
+        KeptModeCase{"Window_ClosedInMatch", "0", false, true, "0"}),
+    [](const ::testing::TestParamInfo<KeptModeCase>& info) { return info.param.name; });
 
 // A second copy brings the first to the front and ends with 0 without a
 // window, still writing its preferences back.

@@ -42,6 +42,22 @@ TEST_F(ViewTest, HardwareWindow_BindsViewsToSixteenBitSurfaces)
     ShutdownDirectDraw();
     EXPECT_EQ(g_DDDisplay, nullptr);
     EXPECT_EQ(g_RenderTarget.Lock(), nullptr) << "no view outlives its surface";
+}
+
+// Only the player's switch changes the preference: the shutdown and the
+// error boxes leave full screen before the display goes, and that is no
+// choice of the player's.
+TEST_F(ViewTest, FullScreenLeftThenShutDown_PreferenceKept)
+{
+    g_Prefs.Fullscreen = 1;
+    SetupHardware(false);
+    ASSERT_TRUE(LeaveFullscreen());
+    ShutdownDirectDraw();
+    EXPECT_EQ(g_Prefs.Fullscreen, 1);
+
+    g_Prefs.Fullscreen = 0;
+    SetupHardware(true);
+    ShutdownDirectDraw();
     EXPECT_EQ(g_Prefs.Fullscreen, 0);
 }
 
