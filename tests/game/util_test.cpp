@@ -2,6 +2,8 @@
 // handing a document to the desktop.
 #include "game/core/util.h"
 
+#include "game/app/frontendsetup.h"
+
 #include "game/core/frontend.h"
 #include "game/core/match.h"
 #include "platform/msgbox.h"
@@ -210,7 +212,8 @@ protected:
     void TearDown() override
     {
         g_InGame = false;
-        testsupport::RemoveFakeFrontEnd();
+        // The suite runs over the program's own front end.
+        InstallFrontEnd();
         plat::ResetMessageBoxesForTest();
         while (RKText::Release(6000)) { }
         RKNameTable::Shutdown();
